@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace kestra {
+
+inline constexpr std::uint32_t messageCount = 318;
+inline constexpr std::size_t messageStorage = 256;
+
+// One stored (scrambled) text as the build generates it.
+struct StoredText {
+    const unsigned char* bytes; // without terminator
+    std::size_t length;
+};
+
+// The table of texts: entries 1 to 318, each in writable storage of its own.
+// Holds the stored texts until decodeMessageTable turns them into plain text in place.
+class MessageTable {
+public:
+    explicit MessageTable(const StoredText (&stored)[messageCount]);
+
+    std::uint32_t count() const { return messageCount; }
+    char* entry(std::uint32_t number) { return entries_[number - 1]; }
+    const char* entry(std::uint32_t number) const { return entries_[number - 1]; }
+
+private:
+    char entries_[messageCount][messageStorage];
+};
+
+// The windowed edition's name escape gives "KESTRA  ", the text edition's "KESTDOS ".
+inline constexpr std::string_view windowedName = "KESTRA  ";
+inline constexpr std::string_view textEditionName = "KESTDOS ";
+
+// Decodes every entry in place, front to back; workArea holds at least 1024 characters.
+std::uint32_t decodeMessageTable(MessageTable& table, char* workArea, std::string_view programName);
+
+// Writes entries 297 to 312 to standard output; returns the last write's result.
+int printUsage(const MessageTable& table);
+
+} // namespace kestra

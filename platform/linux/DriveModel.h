@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kestra::host {
+
+enum class Attach { none, local, remote };
+
+// A lettered drive of this machine. Every text is already cleaned: control characters
+// replaced by '?', at most 254 bytes, cut at a UTF-8 character boundary.
+struct HostDrive {
+    Attach attach = Attach::none;
+    std::string fsType;     // the mount table's type: ext4, xfs, nfs4, fuse.sshfs
+    std::string source;     // the mount source: /dev/sda1, backup@nas:/export, //server/share
+    std::string mountPoint; // where it is mounted
+};
+
+struct HostVolume {
+    std::string label;      // at most 11 bytes
+    std::uint32_t serial = 0; // first 8 hex digits of the UUID
+};
+
+// statvfs's figures, and the device's logical sector size (512 when not a block device).
+struct HostAllocation {
+    std::uint64_t unitBytes = 0;      // f_frsize
+    std::uint64_t totalUnits = 0;     // f_blocks
+    std::uint64_t availableUnits = 0; // f_bavail
+    std::uint32_t sectorSize = 512;
+};
+
+// Figures fitted into fields of at most maxCount: the unit grows by powers of two and the
+// counts round down, so within the fields they stay exact.
+struct FittedAllocation {
+    std::uint32_t sectorsPerUnit = 0;
+    std::uint32_t bytesPerSector = 0;
+    std::uint32_t unitsAvailable = 0;
+    std::uint32_t unitsTotal = 0;
+};
+FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t maxCount);
+
+// This machine's drives C: (index 2) to Z: (index 25). Query results are 0 on success or
+// an errno value; a query of a network or FUSE drive is bounded and fails with ETIMEDOUT.
+class DriveModel {
+public:
+    virtual ~DriveModel() = default;
+    // Reads the mount table once; a letter keeps its mount for the whole run.
+    virtual void refresh() = 0;
+    // nullptr: no drive at that letter.
+    virtual const HostDrive* drive(unsigned index) const = 0;
+    virtual int volume(unsigned index, HostVolume& answer) = 0;
+    virtual int removable(unsigned index, bool& answer) = 0;
+    virtual int allocation(unsigned index, HostAllocation& answer) = 0;
+};
+
+// The machine's own drives, from /proc/self/mountinfo.
+std::unique_ptr<DriveModel> makeLinuxDriveModel();
+
+} // namespace kestra::host

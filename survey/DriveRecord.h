@@ -1,0 +1,32 @@
+#pragma once
+
+#include "report/ByteCount.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kestra {
+
+inline constexpr std::size_t textFieldSize = 255; // 254 characters and the NUL
+
+// One drive letter's record, rewritten by every survey and every totals pass.
+struct DriveRecord {
+    char maxTotalLetter = 0;
+    char maxFreeLetter = 0;
+    std::uint32_t valid = 0;
+    char attachType = 0;        // 'L', 'R', ' ', or 0 before the first probe
+    std::uint8_t removable = 1;
+    std::uint32_t isCD = 0;
+    ByteCount totalBytes;
+    ByteCount freeBytes;
+    char letter = 0;
+    char fsName[textFieldSize] = {};
+    char labelLine[textFieldSize] = {};
+    std::uint32_t sectorsPerUnit = 0;
+    std::uint32_t bytesPerSector = 0;
+    std::uint32_t unitsAvailable = 0;
+    std::uint32_t unitsTotal = 0;
+    DriveRecord* next = nullptr;
+};
+
+} // namespace kestra
