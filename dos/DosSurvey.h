@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/MessageTable.h"
+#include "survey/DriveSurvey.h"
+
+#include <cstdint>
+
+namespace kestra {
+
+// The text edition's survey: the shared core and the text report's screen state.
+class DosSurvey : public DriveSurvey {
+public:
+    // Decodes the table under the text edition's name.
+    explicit DosSurvey(MessageTable& table);
+
+    std::uint16_t colourOutput = 0;    // set by the report: 1 unless textOnlyOption is 1
+    std::uint16_t savedTextColour = 0; // the screen's text colour when the report begins
+    std::uint32_t savedBackColour = 0; // the screen's background colour when the report begins
+};
+
+} // namespace kestra
