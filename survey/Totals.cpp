@@ -1,0 +1,79 @@
+#include "survey/Totals.h"
+
+namespace kestra {
+namespace {
+
+bool isZero(const ByteCount& value)
+{
+    return value.high == 0 && value.low == 0;
+}
+
+// Removable media and CD drives are listed but never summed or marked.
+bool isCounted(const DriveRecord& record)
+{
+    return record.valid != 0 && !isZero(record.totalBytes) && record.removable == 0 && record.isCD == 0;
+}
+
+} // namespace
+
+void computeTotals(const ByteMath& math, DriveSurvey& survey)
+{
+    ByteCount largestTotal;
+    ByteCount largestFree;
+    char largestTotalLetter = 0;
+    char largestFreeLetter = 0;
+
+    survey.grandTotal = ByteCount{};
+    survey.grandFree = ByteCount{};
+    survey.localTotal = ByteCount{};
+    survey.localFree = ByteCount{};
+    survey.remoteTotal = ByteCount{};
+    survey.remoteFree = ByteCount{};
+
+    for (DriveRecord* record = survey.firstRecord; record != nullptr; record = record->next) {
+        if (record->valid == 0) {
+            continue;
+        }
+        const std::uint32_t bytesPerUnit = record->bytesPerSector * record->sectorsPerUnit;
+        math.multiply(record->unitsTotal, bytesPerUnit, record->totalBytes);
+        math.multiply(record->unitsAvailable, bytesPerUnit, record->freeBytes);
+        if (!isCounted(*record)) {
+            continue;
+        }
+        if (record->attachType == 'L') {
+            math.add(record->totalBytes, survey.localTotal);
+            math.add(record->freeBytes, survey.localFree);
+            // Strict: among equal drives the first letter keeps the mark.
+            if (math.compare(largestTotal, record->totalBytes) == compareBelow) {
+                math.copy(record->totalBytes, largestTotal);
+                largestTotalLetter = record->letter;
+            }
+            if (math.compare(largestFree, record->freeBytes) == compareBelow) {
+                math.copy(record->freeBytes, largestFree);
+                largestFreeLetter = record->letter;
+            }
+        } else {
+            math.add(record->totalBytes, survey.remoteTotal);
+            math.add(record->freeBytes, survey.remoteFree);
+        }
+    }
+
+    math.add(survey.localTotal, survey.grandTotal);
+    math.add(survey.remoteTotal, survey.grandTotal);
+    math.add(survey.localFree, survey.grandFree);
+    math.add(survey.remoteFree, survey.grandFree);
+
+    survey.remoteCount = 0;
+    for (DriveRecord* record = survey.firstRecord; record != nullptr; record = record->next) {
+        record->maxFreeLetter = largestFreeLetter;
+        record->maxTotalLetter = largestTotalLetter;
+        if (record->valid != 0 && record->unitsTotal != 0 && record->attachType == 'R' && record->isCD == 0) {
+            ++survey.remoteCount;
+        }
+    }
+    if (survey.remoteCount == 0) {
+        survey.sameListOption = 'S';
+    }
+}
+
+} // namespace kestra
