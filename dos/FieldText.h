@@ -1,0 +1,24 @@
+#pragma once
+
+#include "survey/DriveRecord.h"
+
+#include <cstddef>
+
+namespace kestra {
+
+// A record's text fields hold at most textFieldSize - 1 characters and their NUL. The
+// sources are outside input: a field is read no further than its size or its first zero.
+using TextField = char[textFieldSize];
+
+// field := source, at most sourceSize characters, ending at its first zero byte.
+void copyField(TextField& field, const char* source, std::size_t sourceSize);
+// field := text (a NUL-terminated text such as a message table entry).
+void copyText(TextField& field, const char* text);
+// text appended, as much as fits.
+void appendText(TextField& field, const char* text);
+// Blanks appended up to width characters; a longer text stays as it is.
+void padWithBlanks(TextField& field, std::size_t width);
+// The first dot removed, the rest moved one place left.
+void removeFirstDot(TextField& field);
+
+} // namespace kestra
