@@ -1,0 +1,243 @@
+#include "platform/int21/Int21Services.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+namespace kestra {
+
+namespace {
+
+constexpr unsigned firstDriveIndex = 2;  // C:
+constexpr unsigned lastDriveIndex = 25;  // Z:
+constexpr std::size_t baseNameLength = 8; // of a volume label in 8.3 form
+constexpr std::uint32_t largestShortUnit = 0x8000; // sectors per cluster that still fit 36h
+constexpr std::uint16_t fixedMedium = 1;
+
+Registers failure(std::uint16_t errorCode)
+{
+    Registers answer;
+    answer.ax = errorCode;
+    answer.carry = true;
+    return answer;
+}
+
+// The drive at a model index, or nullptr.
+const host::HostDrive* driveAt(const host::DriveModel& model, unsigned index)
+{
+    if (index < firstDriveIndex || index > lastDriveIndex) {
+        return nullptr;
+    }
+    const host::HostDrive* drive = model.drive(index);
+    return drive != nullptr && drive->attach != host::Attach::none ? drive : nullptr;
+}
+
+// The model index of a DOS drive number (1 = A:) or of a path ("C:\"); past Z: when none.
+unsigned indexOfNumber(std::uint8_t driveNumber)
+{
+    // 0, DOS's default drive, is no drive C: to Z: either.
+    return driveNumber == 0 ? lastDriveIndex + 1 : driveNumber - 1u;
+}
+
+unsigned indexOfPath(const char* path)
+{
+    if (path == nullptr || path[0] == '\0' || path[1] != ':') {
+        return lastDriveIndex + 1;
+    }
+    const char letter = path[0] >= 'a' && path[0] <= 'z' ? static_cast<char>(path[0] - 'a' + 'A') : path[0];
+    return letter >= 'A' && letter <= 'Z' ? static_cast<unsigned>(letter - 'A') : lastDriveIndex + 1;
+}
+
+// text, cut to width and padded with blanks, without a terminator.
+void putPadded(unsigned char* at, std::size_t width, std::string_view text)
+{
+    const std::size_t length = std::min(width, text.size());
+    std::memcpy(at, text.data(), length);
+    std::memset(at + length, ' ', width - length);
+}
+
+// text, cut to fit with its NUL.
+void putTerminated(char* at, std::size_t size, std::string_view text)
+{
+    const std::size_t length = std::min(size - 1, text.size());
+    std::memcpy(at, text.data(), length);
+    at[length] = '\0';
+}
+
+std::uint32_t clampedProduct(std::uint32_t count, std::uint32_t sectorsPerUnit)
+{
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{count} * sectorsPerUnit, 0xFFFFFFFF));
+}
+
+} // namespace
+
+Int21Services::Int21Services(std::unique_ptr<host::DriveModel> model)
+    : model_(std::move(model))
+{
+}
+
+// Linux never prompts for a drive, so the handler is never called; installing it is
+// where a survey begins, and each survey reads the mount table once.
+void Int21Services::setInterruptVector(std::uint8_t, CriticalErrorHandler)
+{
+    model_->refresh();
+}
+
+Registers Int21Services::ioctlIsRemote(std::uint8_t driveNumber)
+{
+    const host::HostDrive* drive = driveAt(*model_, indexOfNumber(driveNumber));
+    if (drive == nullptr) {
+        return failure(errorInvalidDrive);
+    }
+    Registers answer;
+    answer.dx = drive->attach == host::Attach::remote ? remoteDeviceBit : 0;
+    return answer;
+}
+
+void Int21Services::setDiskTransferAddress(FindBuffer& transferArea)
+{
+    transferArea_ = &transferArea;
+}
+
+Registers Int21Services::findFirst(const char* pattern, std::uint16_t attributes)
+{
+    // Only the volume-label search is offered; no file is ever found.
+    if (transferArea_ == nullptr || attributes != volumeLabelAttribute) {
+        return failure(errorInvalidFunction);
+    }
+    const unsigned index = indexOfPath(pattern);
+    const host::HostDrive* drive = driveAt(*model_, index);
+    if (drive == nullptr) {
+        return failure(errorPathNotFound);
+    }
+    host::HostVolume volume;
+    if (drive->attach != host::Attach::local || model_->volume(index, volume) != 0 || volume.label.empty()) {
+        return failure(errorNoMoreFiles);
+    }
+    // DOS keeps a label as an 8.3 name: a dot after its eighth character.
+    const std::string_view label = std::string_view(volume.label).substr(0, MediaIdReply::labelSize);
+    char name[FindBuffer::nameSize] = {};
+    std::memcpy(name, label.data(), std::min(label.size(), baseNameLength));
+    if (label.size() > baseNameLength) {
+        name[baseNameLength] = '.';
+        std::memcpy(name + baseNameLength + 1, label.data() + baseNameLength, label.size() - baseNameLength);
+    }
+    std::memset(transferArea_->bytes, 0, FindBuffer::size);
+    transferArea_->bytes[FindBuffer::attribute] = static_cast<unsigned char>(volumeLabelAttribute);
+    std::memcpy(transferArea_->bytes + FindBuffer::name, name, FindBuffer::nameSize);
+    return Registers{};
+}
+
+Registers Int21Services::ioctlGetMediaId(std::uint8_t driveNumber, std::uint8_t category, MediaIdReply& reply)
+{
+    const unsigned index = indexOfNumber(driveNumber);
+    const host::HostDrive* drive = driveAt(*model_, index);
+    if (drive == nullptr) {
+        return failure(errorInvalidDrive);
+    }
+    host::HostVolume volume;
+    if ((category != fat32MediaCategory && category != diskMediaCategory) || drive->attach != host::Attach::local
+        || model_->volume(index, volume) != 0) {
+        return failure(errorInvalidFunction);
+    }
+    putDword(reply.bytes + MediaIdReply::serialNumber, volume.serial);
+    putPadded(reply.bytes + MediaIdReply::volumeLabel, MediaIdReply::labelSize, volume.label);
+    putPadded(reply.bytes + MediaIdReply::fileSystemType, MediaIdReply::typeSize, drive->fsType);
+    return Registers{};
+}
+
+Registers Int21Services::getRedirectionEntry(std::uint16_t index, RedirectionName& localDeviceName,
+                                             RedirectionName& networkName)
+{
+    unsigned remotesBefore = 0;
+    for (unsigned driveIndex = firstDriveIndex; driveIndex <= lastDriveIndex; ++driveIndex) {
+        const host::HostDrive* drive = driveAt(*model_, driveIndex);
+        if (drive == nullptr || drive->attach != host::Attach::remote) {
+            continue;
+        }
+        if (remotesBefore++ == index) {
+            const char deviceName[] = {static_cast<char>('A' + driveIndex), ':', '\0'};
+            putTerminated(localDeviceName, sizeof localDeviceName, deviceName);
+            putTerminated(networkName, sizeof networkName, drive->source);
+            Registers answer;
+            answer.bx = diskDeviceType;
+            return answer;
+        }
+    }
+    return failure(errorNoMoreFiles);
+}
+
+Registers Int21Services::ioctlIsRemovable(std::uint8_t driveNumber)
+{
+    const unsigned index = indexOfNumber(driveNumber);
+    const host::HostDrive* drive = driveAt(*model_, index);
+    if (drive == nullptr) {
+        return failure(errorInvalidDrive);
+    }
+    // A network redirector does not know the request.
+    if (drive->attach == host::Attach::remote) {
+        return failure(errorInvalidFunction);
+    }
+    bool removable = false;
+    if (model_->removable(index, removable) != 0) {
+        return failure(errorNotReady);
+    }
+    Registers answer;
+    answer.ax = removable ? 0 : fixedMedium;
+    return answer;
+}
+
+Registers Int21Services::getExtendedFreeSpace(const char* rootPath, FreeSpaceReply& reply, std::uint16_t replyLength)
+{
+    const unsigned index = indexOfPath(rootPath);
+    if (driveAt(*model_, index) == nullptr) {
+        return failure(errorInvalidDrive);
+    }
+    if (replyLength < FreeSpaceReply::size) {
+        return failure(errorBadLength);
+    }
+    host::HostAllocation allocation;
+    if (model_->allocation(index, allocation) != 0) {
+        return failure(errorNotReady);
+    }
+    const host::FittedAllocation fitted = host::fitAllocation(allocation, 0xFFFFFFFF);
+    unsigned char* bytes = reply.bytes;
+    std::memset(bytes, 0, FreeSpaceReply::size);
+    putWord(bytes + FreeSpaceReply::structureSize, FreeSpaceReply::size);
+    putDword(bytes + FreeSpaceReply::sectorsPerCluster, fitted.sectorsPerUnit);
+    putDword(bytes + FreeSpaceReply::bytesPerSector, fitted.bytesPerSector);
+    putDword(bytes + FreeSpaceReply::availableClusters, fitted.unitsAvailable);
+    putDword(bytes + FreeSpaceReply::totalClusters, fitted.unitsTotal);
+    putDword(bytes + FreeSpaceReply::availableSectors, clampedProduct(fitted.unitsAvailable, fitted.sectorsPerUnit));
+    putDword(bytes + FreeSpaceReply::totalSectors, clampedProduct(fitted.unitsTotal, fitted.sectorsPerUnit));
+    putDword(bytes + FreeSpaceReply::availableUnits, fitted.unitsAvailable);
+    putDword(bytes + FreeSpaceReply::totalUnits, fitted.unitsTotal);
+    return Registers{};
+}
+
+Registers Int21Services::getDiskFreeSpace(std::uint8_t driveNumber)
+{
+    const unsigned index = indexOfNumber(driveNumber);
+    host::HostAllocation allocation;
+    Registers answer;
+    if (driveAt(*model_, index) == nullptr || model_->allocation(index, allocation) != 0) {
+        answer.ax = invalidDriveAnswer;
+        return answer;
+    }
+    // A drive too large for 16-bit figures is understated, as DOS does; the cluster size
+    // stays below FFFFh, which would read as an invalid drive.
+    const host::FittedAllocation fitted = host::fitAllocation(allocation, 0xFFFF);
+    answer.ax = static_cast<std::uint16_t>(std::min(fitted.sectorsPerUnit, largestShortUnit));
+    answer.bx = static_cast<std::uint16_t>(std::min<std::uint32_t>(fitted.unitsAvailable, 0xFFFF));
+    answer.cx = static_cast<std::uint16_t>(std::min<std::uint32_t>(fitted.bytesPerSector, 0xFFFF));
+    answer.dx = static_cast<std::uint16_t>(std::min<std::uint32_t>(fitted.unitsTotal, 0xFFFF));
+    return answer;
+}
+
+std::unique_ptr<DosServices> makeDosServices()
+{
+    return std::make_unique<Int21Services>(host::makeLinuxDriveModel());
+}
+
+} // namespace kestra

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "dos/DosServices.h"
+#include "platform/linux/DriveModel.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace kestra {
+
+// The DOS services of the text edition's probe, answered from this machine's drives as
+// MS-DOS with a network redirector would answer them.
+class Int21Services final : public DosServices {
+public:
+    explicit Int21Services(std::unique_ptr<host::DriveModel> model);
+
+    void setInterruptVector(std::uint8_t interrupt, CriticalErrorHandler handler) override;
+    Registers ioctlIsRemote(std::uint8_t driveNumber) override;
+    void setDiskTransferAddress(FindBuffer& transferArea) override;
+    Registers findFirst(const char* pattern, std::uint16_t attributes) override;
+    Registers ioctlGetMediaId(std::uint8_t driveNumber, std::uint8_t category, MediaIdReply& reply) override;
+    Registers getRedirectionEntry(std::uint16_t index, RedirectionName& localDeviceName,
+                                  RedirectionName& networkName) override;
+    Registers ioctlIsRemovable(std::uint8_t driveNumber) override;
+    Registers getExtendedFreeSpace(const char* rootPath, FreeSpaceReply& reply, std::uint16_t replyLength) override;
+    Registers getDiskFreeSpace(std::uint8_t driveNumber) override;
+
+private:
+    std::unique_ptr<host::DriveModel> model_;
+    FindBuffer* transferArea_ = nullptr;
+};
+
+// The services on the machine's own drives.
+std::unique_ptr<DosServices> makeDosServices();
+
+} // namespace kestra
