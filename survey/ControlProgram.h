@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kestra {
+
+// The Control Program calls the windowed edition makes, with the system's own names.
+
+using ULONG = std::uint32_t;
+using USHORT = std::uint16_t;
+using UCHAR = unsigned char;
+using BYTE = unsigned char;
+using CHAR = char;
+using APIRET = ULONG;
+using HFILE = ULONG;
+using PVOID = void*;
+using PULONG = ULONG*;
+using PCSZ = const char*;
+
+inline constexpr APIRET NO_ERROR = 0;
+inline constexpr APIRET ERROR_INVALID_FUNCTION = 1;
+inline constexpr APIRET ERROR_ACCESS_DENIED = 5;
+inline constexpr APIRET ERROR_INVALID_HANDLE = 6;
+inline constexpr APIRET ERROR_NOT_ENOUGH_MEMORY = 8;
+inline constexpr APIRET ERROR_INVALID_DRIVE = 15;
+inline constexpr APIRET ERROR_NOT_READY = 21;
+inline constexpr APIRET ERROR_GEN_FAILURE = 31;
+inline constexpr APIRET ERROR_NOT_SUPPORTED = 50;
+inline constexpr APIRET ERROR_INVALID_PARAMETER = 87;
+inline constexpr APIRET ERROR_BUFFER_OVERFLOW = 111;
+inline constexpr APIRET ERROR_INVALID_CATEGORY = 117;
+inline constexpr APIRET ERROR_SEM_TIMEOUT = 121;
+inline constexpr APIRET ERROR_INVALID_LEVEL = 124;
+
+inline constexpr ULONG FERR_DISABLEHARDERR = 0x0000;
+inline constexpr ULONG FERR_DISABLEEXCEPTION = 0x0002;
+
+inline constexpr ULONG FSAIL_QUERYNAME = 1;
+inline constexpr USHORT FSAT_LOCALDRV = 3;
+inline constexpr USHORT FSAT_REMOTEDRV = 4;
+
+inline constexpr ULONG FSIL_ALLOC = 1;
+inline constexpr ULONG FSIL_VOLSER = 2;
+
+inline constexpr ULONG IOCTL_DISK = 8;
+inline constexpr ULONG DSK_BLOCKREMOVABLE = 0x20;
+
+// Reply of the attach query. The three texts follow one another, each with its NUL:
+// szName at 8, szFSDName at 9 + cbName, rgFSAData at 10 + cbName + cbFSDName.
+struct FSQBUFFER2 {
+    USHORT iType;
+    USHORT cbName;
+    USHORT cbFSDName;
+    USHORT cbFSAData;
+    UCHAR szName[1];
+};
+using PFSQBUFFER2 = FSQBUFFER2*;
+inline constexpr std::size_t fsqNameOffset = offsetof(FSQBUFFER2, szName);
+static_assert(fsqNameOffset == 8);
+
+// Reply of the allocation query (FSIL_ALLOC).
+struct FSALLOCATE {
+    ULONG idFileSystem;
+    ULONG cSectorUnit;
+    ULONG cUnit;
+    ULONG cUnitAvail;
+    USHORT cbSector;
+};
+static_assert(sizeof(FSALLOCATE) == 20);
+
+struct VOLUMELABEL {
+    BYTE cch;
+    CHAR szVolLabel[12]; // at most 11 characters and the NUL
+};
+
+// Reply of the volume query (FSIL_VOLSER): the 32-bit serial, then the label.
+struct FSINFO {
+    ULONG ulVSN;
+    VOLUMELABEL vol;
+};
+static_assert(sizeof(FSINFO) == 20);
+
+class ControlProgram {
+public:
+    virtual ~ControlProgram() = default;
+
+    virtual APIRET DosError(ULONG error) = 0;
+    virtual APIRET DosQueryFSAttach(PCSZ pszDeviceName, ULONG ulOrdinal, ULONG ulFSAInfoLevel,
+                                    PFSQBUFFER2 pfsqb, PULONG pcbBuffLength) = 0;
+    virtual APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf) = 0;
+    virtual APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
+                               ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax,
+                               PULONG pcbDataLen) = 0;
+    virtual APIRET DosBeep(ULONG frequency, ULONG duration) = 0;
+};
+
+} // namespace kestra
