@@ -1,0 +1,104 @@
+#include "platform/screen/ShownCharacter.h"
+
+namespace kestra::screen {
+namespace {
+
+constexpr unsigned char lineFeed = 0x0A;
+constexpr unsigned char firstPrintable = 0x20;
+constexpr unsigned char deleteCharacter = 0x7F;
+constexpr unsigned char firstC1 = 0x80;
+constexpr unsigned char lastC1 = 0x9F;
+
+ShownCharacter replaced(std::size_t consumed)
+{
+    ShownCharacter shown;
+    shown.consumed = consumed;
+    shown.bytes[0] = '?';
+    shown.length = 1;
+    return shown;
+}
+
+ShownCharacter passed(std::string_view text, std::size_t length)
+{
+    ShownCharacter shown;
+    shown.consumed = length;
+    shown.length = length;
+    for (std::size_t i = 0; i < length; ++i) {
+        shown.bytes[i] = text[i];
+    }
+    return shown;
+}
+
+bool isContinuation(unsigned char byte)
+{
+    return byte >= 0x80 && byte <= 0xBF;
+}
+
+// The length of the well-formed UTF-8 character at the start of text, or 0. Overlong forms and
+// surrogates are not well-formed (the ranges of the second byte keep them out).
+std::size_t utf8Length(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) {
+        return 0;
+    }
+    const auto second = static_cast<unsigned char>(text[1]);
+    if (second < low || second > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (!isContinuation(static_cast<unsigned char>(text[i]))) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+} // namespace
+
+ShownCharacter nextShownCharacter(std::string_view text, bool utf8)
+{
+    const auto byte = static_cast<unsigned char>(text[0]);
+    if (byte == lineFeed) {
+        ShownCharacter shown;
+        shown.consumed = 1;
+        shown.lineFeed = true;
+        return shown;
+    }
+    if (byte < firstPrintable || byte == deleteCharacter) {
+        return replaced(1);
+    }
+    if (byte < firstC1) {
+        return passed(text, 1);
+    }
+    if (!utf8) {
+        return byte <= lastC1 ? replaced(1) : passed(text, 1);
+    }
+    const std::size_t length = utf8Length(text);
+    if (length == 0) {
+        return replaced(1);
+    }
+    // U+0080 to U+009F, the C1 controls as UTF-8 terminals read them.
+    if (byte == 0xC2 && static_cast<unsigned char>(text[1]) <= lastC1) {
+        return replaced(length);
+    }
+    return passed(text, length);
+}
+
+} // namespace kestra::screen
