@@ -6,6 +6,7 @@ enum class TotalsKind { local, remote };
 
 // Where one report goes. The report composes every text (each begins with the hidden
 // line feed) and calls these in report order; a sink only places what it is given.
+// The texts share storage that the next call reuses: use or copy them before returning.
 class ReportSink {
 public:
     virtual ~ReportSink() = default;

@@ -1,0 +1,120 @@
+#include "report/ReportLayout.h"
+
+#include <cstdio>
+#include <iterator>
+
+namespace kestra {
+
+namespace {
+
+constexpr std::size_t capacityMarkColumn = 6;
+constexpr std::size_t freeMarkColumn = 21;
+constexpr std::size_t firstBlankedColumn = 36;
+constexpr std::size_t blankedColumns = 10;
+
+// Figure columns of the ruler: a comma of each field, then the column just right of it.
+constexpr std::size_t capacityRulerColumns[] = {6, 10, 14, 18};
+constexpr std::size_t freeRulerColumns[] = {21, 25, 29, 33};
+constexpr char rulerLetters[] = {'G', 'M', 'K'};
+
+std::size_t textIndex(std::size_t column)
+{
+    return column + 1;
+}
+
+// Writes c at a shown column only inside the text, never past its terminator.
+void putAt(char* text, std::size_t column, char c)
+{
+    if (textIndex(column) < std::strlen(text)) {
+        text[textIndex(column)] = c;
+    }
+}
+
+// How many ruler columns, from the left, keep the separator's own character.
+std::size_t rulerOffset(char unitOption)
+{
+    switch (unitOption) {
+    case 'K':
+        return 1;
+    case 'M':
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+std::uint32_t unitNameEntry(char unitOption)
+{
+    switch (unitOption) {
+    case 'K':
+        return reportEntry::thousandsName;
+    case 'M':
+        return reportEntry::millionsName;
+    default:
+        return reportEntry::bytesName;
+    }
+}
+
+void composeUnitCaption(char* line, const char* caption, const char* unitName)
+{
+    std::snprintf(line, lineBufferSize, "\n%s %s", caption, unitName);
+}
+
+void buildRuler(char* ruler, const char* separator, char unitOption)
+{
+    std::snprintf(ruler, messageStorage, "%s", separator);
+    const std::size_t offset = rulerOffset(unitOption);
+    for (std::size_t i = 0; i < std::size(capacityRulerColumns); ++i) {
+        if (i < offset || i - offset >= std::size(rulerLetters)) {
+            continue;
+        }
+        putAt(ruler, capacityRulerColumns[i], rulerLetters[i - offset]);
+        putAt(ruler, freeRulerColumns[i], rulerLetters[i - offset]);
+    }
+}
+
+void composeDriveLine(char* line, const char* format, char letter, const char* capacityField,
+                      const char* freeField, const char* fsName, const char* labelLine, const char* filler)
+{
+    std::snprintf(line, lineBufferSize, format, letter, capacityField, freeField, fsName, labelLine);
+    const std::size_t length = std::strlen(line);
+    if (length == 0) {
+        return;
+    }
+    const std::size_t shown = length - 1;
+    if (shown < fullLineWidth && shown < std::strlen(filler)) {
+        std::snprintf(line + length, lineBufferSize - length, "%s", filler + shown);
+    }
+}
+
+void putMarks(char* line, bool holdsMaxFree, bool holdsMaxTotal)
+{
+    if (holdsMaxFree) {
+        putAt(line, freeMarkColumn, '>');
+    }
+    if (holdsMaxTotal) {
+        putAt(line, capacityMarkColumn, '>');
+    }
+}
+
+void composeTotalsLine(char* line, const char* format, const char* capacityField, const char* freeField)
+{
+    std::snprintf(line, lineBufferSize, format, capacityField, freeField);
+}
+
+void blankGrandTotalColumns(char* line)
+{
+    for (std::size_t column = firstBlankedColumn; column < firstBlankedColumn + blankedColumns; ++column) {
+        putAt(line, column, ' ');
+    }
+}
+
+MarkRoom markRoom(const char* capacityField, const char* freeField)
+{
+    const bool capacityFits = std::strlen(capacityField) == numberFieldWidth;
+    return MarkRoom{capacityFits && std::strlen(freeField) == numberFieldWidth, capacityFits};
+}
+
+} // namespace kestra
