@@ -1,0 +1,209 @@
+#include "platform/pm/Dialog.h"
+
+#include "platform/pm/ListBox.h"
+#include "platform/pm/Pointer.h"
+#include "platform/pm/PmStyles.h"
+#include "platform/pm/PmWin.h"
+#include "platform/pm/Presentation.h"
+#include "platform/pm/PushButton.h"
+#include "platform/pm/Slider.h"
+#include "platform/pm/StaticText.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <algorithm>
+
+namespace kestra::pm {
+namespace {
+
+ULONG frameFlagsOf(const DLGTITEM& frame)
+{
+    const auto* data = static_cast<const FRAMECDATA*>(frame.ctlData);
+    return data == nullptr ? 0 : data->flCreateFlags;
+}
+
+Qt::WindowFlags windowFlagsFor(ULONG frameFlags)
+{
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint;
+    if ((frameFlags & FCF_TITLEBAR) != 0) {
+        flags |= Qt::WindowTitleHint;
+    }
+    if ((frameFlags & FCF_SYSMENU) != 0) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    if ((frameFlags & FCF_MINBUTTON) != 0) {
+        flags |= Qt::WindowMinimizeButtonHint;
+    }
+    return flags;
+}
+
+} // namespace
+
+Dialog::Dialog(const DLGTEMPLATE& dialogTemplate, PFNWP procedure, QWidget* owner)
+    : QDialog(owner), Window(dialogTemplate.frame.id), procedure_(procedure)
+{
+    const DLGTITEM& frame = dialogTemplate.frame;
+    ULONG frameFlags = frameFlagsOf(frame);
+    setWindowFlags(windowFlagsFor(frameFlags));
+    setWindowTitle(textFromPm(frame.text));
+    applyPresParams(*this, frame.presParams);
+    DialogUnits units(font());
+    for (const DLGTITEM& item : dialogTemplate.children) {
+        createChild(item, units, frame.cy);
+    }
+    if ((frameFlags & FCF_SYSMENU) != 0) {
+        systemMenu_ = makeSystemMenu(frameFlags, frame.style);
+    }
+    setFixedSize(units.x(frame.cx), units.y(frame.cy));
+    place(frame, units);
+}
+
+Dialog::~Dialog() = default;
+
+void Dialog::createChild(const DLGTITEM& item, const DialogUnits& units, SHORT dialogCy)
+{
+    Window* child = nullptr;
+    switch (item.windowClass) {
+    case WC_BUTTON:
+        child = new PushButton(item, this, handle());
+        break;
+    case WC_STATIC:
+        child = new StaticText(item, this);
+        break;
+    case WC_LISTBOX:
+        child = new ListBox(item, this, units.x(item.x + 1) - units.x(item.x));
+        break;
+    case WC_SLIDER:
+        child = new Slider(item, this, handle());
+        break;
+    default:
+        return;
+    }
+    QWidget* shown = child->widget();
+    applyPresParams(*shown, item.presParams);
+    QRect area = units.rect(item.x, item.y, item.cx, item.cy, dialogCy);
+    auto* icon = dynamic_cast<StaticText*>(child);
+    if (icon != nullptr && icon->showsIcon()) {
+        // An icon static takes the icon's size and keeps its lower-left corner.
+        area = QRect(area.left(), area.bottom() + 1 - systemIconSize, systemIconSize, systemIconSize);
+    }
+    shown->setGeometry(area);
+    shown->setVisible((item.style & WS_VISIBLE) != 0);
+    children_.push_back(child);
+}
+
+void Dialog::place(const DLGTITEM& frame, const DialogUnits& units)
+{
+    QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    QRect desktop = screen->availableGeometry();
+    int left = desktop.left() + units.x(frame.x);
+    int top = desktop.bottom() + 1 - units.y(frame.y) - height();
+    move(std::max(desktop.left(), left), std::max(desktop.top(), top));
+}
+
+ULONG Dialog::run(void* createParams)
+{
+    HWND focus = NULLHANDLE;
+    for (Window* child : children_) {
+        if ((child->widget()->focusPolicy() & Qt::TabFocus) != 0) {
+            focus = child->handle();
+            break;
+        }
+    }
+    message(WM_INITDLG, MPFROMHWND(focus), createParams);
+    if (!dismissed_) {
+        exec();
+    }
+    return result_;
+}
+
+void Dialog::dismiss(ULONG result)
+{
+    dismissed_ = true;
+    result_ = result;
+    done(static_cast<int>(result));
+}
+
+MRESULT Dialog::message(ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    return procedure_ != nullptr ? procedure_(handle(), msg, mp1, mp2) : defaultMessage(msg, mp1, mp2);
+}
+
+MRESULT Dialog::defaultMessage(ULONG msg, MPARAM mp1, MPARAM)
+{
+    switch (msg) {
+    case WM_SETICON:
+        setWindowIcon(iconFromPointer(reinterpret_cast<HPOINTER>(mp1)));
+        return MRFROMLONG(TRUE);
+    case WM_COMMAND:
+        dismiss(SHORT1FROMMP(mp1));
+        return MRFROMLONG(0);
+    case WM_CLOSE:
+        dismiss(DID_CANCEL);
+        return MRFROMLONG(0);
+    default:
+        return MRFROMLONG(0);
+    }
+}
+
+bool Dialog::setText(const QString& text)
+{
+    setWindowTitle(text);
+    return true;
+}
+
+Window* Dialog::childFromId(ULONG id)
+{
+    if (id == FID_SYSMENU) {
+        return systemMenu_.get();
+    }
+    auto found = std::find_if(children_.begin(), children_.end(), [id](Window* child) { return child->id() == id; });
+    return found == children_.end() ? nullptr : *found;
+}
+
+void Dialog::reject()
+{
+    WinSendMsg(handle(), WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+}
+
+void Dialog::closeEvent(QCloseEvent* event)
+{
+    // Dismissing hides the dialog; the close itself is never accepted, so that no
+    // window-closing logic of the application runs for a dialog still to be destroyed.
+    event->ignore();
+    WinSendMsg(handle(), WM_CLOSE, MPVOID(), MPVOID());
+}
+
+void Dialog::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!systemMenu_ || systemMenu_->items().empty() || !systemMenu_->items().front().subMenu) {
+        return;
+    }
+    auto* offered = new QMenu(this);
+    offered->setAttribute(Qt::WA_DeleteOnClose);
+    for (const Menu::Item& item : systemMenu_->items().front().subMenu->items()) {
+        if ((item.style & MIS_SEPARATOR) != 0) {
+            offered->addSeparator();
+            continue;
+        }
+        // Only the commands this window system lets a program carry out itself.
+        QAction* action = nullptr;
+        if (item.id == SC_MINIMIZE) {
+            action = offered->addAction(mnemonicText(item.text), this, [this] { showMinimized(); });
+        } else if (item.id == SC_CLOSE) {
+            action = offered->addAction(mnemonicText(item.text), this, [this] { close(); });
+        }
+        if (action != nullptr) {
+            action->setEnabled((item.attribute & MIA_DISABLED) == 0);
+        }
+    }
+    offered->popup(event->globalPos());
+}
+
+} // namespace kestra::pm

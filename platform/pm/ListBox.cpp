@@ -1,0 +1,92 @@
+#include "platform/pm/ListBox.h"
+
+#include "platform/pm/PmMessages.h"
+#include "platform/pm/PmStyles.h"
+
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+namespace kestra::pm {
+namespace {
+
+// Draws a line as the list box of the window system does: the text on the background or,
+// when selected, on the highlight colours; no icons, no eliding.
+class LineDelegate : public QStyledItemDelegate {
+public:
+    LineDelegate(const ListBox& listBox) : QStyledItemDelegate(nullptr), listBox_(listBox) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        bool selected = (option.state & QStyle::State_Selected) != 0;
+        const QPalette& palette = option.palette;
+        if (selected) {
+            painter->fillRect(option.rect, palette.brush(QPalette::Highlight));
+        }
+        painter->setFont(option.font);
+        painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        QRect textArea = option.rect.adjusted(listBox_.textStart(), 0, 0, 0);
+        painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+        if ((option.state & QStyle::State_HasFocus) != 0) {
+            QPen dotted(palette.color(QPalette::Text), 1, Qt::DotLine);
+            painter->setPen(dotted);
+            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        }
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QFontMetrics metrics(option.font);
+        int width = listBox_.textStart() + metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 1;
+        return QSize(width, metrics.height());
+    }
+
+private:
+    const ListBox& listBox_;
+};
+
+} // namespace
+
+ListBox::ListBox(const DLGTITEM& item, QWidget* parent, int textIndent) : QListWidget(parent), Window(item.id), textStart_(0)
+{
+    setItemDelegate(new LineDelegate(*this));
+    itemDelegate()->setParent(this);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setFocusPolicy((item.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+    setHorizontalScrollBarPolicy((item.style & LS_HORZSCROLL) != 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    textStart_ = std::max(0, textIndent - frameWidth());
+}
+
+MRESULT ListBox::message(ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case LM_INSERTITEM: {
+        auto place = static_cast<SHORT>(SHORT1FROMMP(mp1));
+        int row = place == LIT_END || place < 0 || place > count() ? count() : place;
+        insertItem(row, textFromPm(static_cast<PCSZ>(PVOIDFROMMP(mp2))));
+        return MRFROMSHORT(static_cast<USHORT>(row));
+    }
+    case LM_DELETEALL:
+        clear();
+        return MRFROMLONG(TRUE);
+    case LM_SETITEMTIPTEXT: {
+        QListWidgetItem* line = item(static_cast<SHORT>(SHORT1FROMMP(mp1)));
+        if (line == nullptr) {
+            return MRFROMLONG(FALSE);
+        }
+        // Plain text always: a tooltip would take markup in outside input for rich text.
+        QString tip = textFromPm(static_cast<PCSZ>(PVOIDFROMMP(mp2)));
+        line->setToolTip(tip.isEmpty() ? QString() : QStringLiteral("<p style='white-space:pre'>%1</p>").arg(tip.toHtmlEscaped()));
+        return MRFROMLONG(TRUE);
+    }
+    default:
+        return MRFROMLONG(0);
+    }
+}
+
+} // namespace kestra::pm

@@ -1,0 +1,57 @@
+#include "platform/pm/Pointer.h"
+
+#include "platform/pm/PmWin.h"
+#include "platform/pm/Window.h"
+
+#include <QImage>
+#include <unordered_map>
+
+namespace kestra::pm {
+namespace {
+
+std::unordered_map<HPOINTER, QIcon>& pointers()
+{
+    static std::unordered_map<HPOINTER, QIcon> table;
+    return table;
+}
+
+} // namespace
+
+QIcon iconFromResource(ULONG id)
+{
+    QIcon icon;
+    const POINTERRESOURCE* resource = findPointerResource(id);
+    if (resource == nullptr) {
+        return icon;
+    }
+    for (const POINTERIMAGE& image : resource->images) {
+        QImage picture;
+        if (picture.loadFromData(image.png.data(), static_cast<int>(image.png.size()), "PNG")) {
+            icon.addPixmap(QPixmap::fromImage(picture));
+        }
+    }
+    return icon;
+}
+
+QIcon iconFromPointer(HPOINTER pointer)
+{
+    auto found = pointers().find(pointer);
+    return found == pointers().end() ? QIcon() : found->second;
+}
+
+HPOINTER WinLoadPointer(HWND, HMODULE module, ULONG id)
+{
+    if (module != NULLHANDLE || findPointerResource(id) == nullptr) {
+        return NULLHANDLE;
+    }
+    HPOINTER pointer = nextHandle();
+    pointers().emplace(pointer, iconFromResource(id));
+    return pointer;
+}
+
+BOOL WinDestroyPointer(HPOINTER pointer)
+{
+    return pointers().erase(pointer) == 1 ? TRUE : FALSE;
+}
+
+} // namespace kestra::pm

@@ -1,0 +1,70 @@
+#include "platform/pm/PmWin.h"
+#include "platform/pm/Window.h"
+
+#include <QApplication>
+#include <memory>
+#include <unordered_set>
+
+namespace kestra::pm {
+namespace {
+
+struct Session {
+    std::unique_ptr<QApplication> ownApplication;
+    std::unordered_set<HAB> anchors;
+    std::unordered_set<HMQ> queues;
+};
+
+Session& session()
+{
+    static Session state;
+    return state;
+}
+
+} // namespace
+
+// The anchor block is the application object: made here unless the process already has one.
+HAB WinInitialize(ULONG)
+{
+    Session& state = session();
+    if (QApplication::instance() == nullptr) {
+        static int argumentCount = 1;
+        static char programName[] = "kestra";
+        static char* arguments[] = {programName, nullptr};
+        state.ownApplication = std::make_unique<QApplication>(argumentCount, arguments);
+        QGuiApplication::setDesktopFileName(QStringLiteral("kestra"));
+    }
+    HAB hab = nextHandle();
+    state.anchors.insert(hab);
+    return hab;
+}
+
+// One thread, one queue: Qt's event loop of the thread that made the application object.
+HMQ WinCreateMsgQueue(HAB hab, LONG)
+{
+    Session& state = session();
+    if (state.anchors.count(hab) == 0) {
+        return NULLHANDLE;
+    }
+    HMQ hmq = nextHandle();
+    state.queues.insert(hmq);
+    return hmq;
+}
+
+BOOL WinDestroyMsgQueue(HMQ hmq)
+{
+    return session().queues.erase(hmq) == 1 ? TRUE : FALSE;
+}
+
+BOOL WinTerminate(HAB hab)
+{
+    Session& state = session();
+    if (state.anchors.erase(hab) == 0) {
+        return FALSE;
+    }
+    if (state.anchors.empty()) {
+        state.ownApplication.reset();
+    }
+    return TRUE;
+}
+
+} // namespace kestra::pm

@@ -1,0 +1,43 @@
+#include "platform/pm/StaticText.h"
+
+#include "platform/pm/Pointer.h"
+#include "platform/pm/PmStyles.h"
+
+namespace kestra::pm {
+
+StaticText::StaticText(const DLGTITEM& item, QWidget* parent)
+    : QLabel(parent), Window(item.id), icon_((item.style & 0x000F) == SS_ICON)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setMargin(0);
+    setIndent(0);
+    QString text = textFromPm(item.text);
+    if (icon_) {
+        bool numbered = false;
+        ULONG id = text.startsWith(u'#') ? text.mid(1).toUInt(&numbered) : 0;
+        if (numbered) {
+            setPixmap(iconFromResource(id).pixmap(systemIconSize, systemIconSize));
+        }
+    } else {
+        QLabel::setText(text);
+    }
+}
+
+MRESULT StaticText::message(ULONG, MPARAM, MPARAM)
+{
+    return MRFROMLONG(0);
+}
+
+bool StaticText::setText(const QString& text)
+{
+    if (icon_) {
+        return false;
+    }
+    QLabel::setText(text);
+    return true;
+}
+
+} // namespace kestra::pm
