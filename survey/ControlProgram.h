@@ -5,7 +5,8 @@
 
 namespace kestra {
 
-// The Control Program calls the windowed edition makes, with the system's own names.
+// The Control Program calls the drive probe makes, with the system's own names. DosBeep
+// belongs to the window layer, which rings the window system's bell.
 
 using ULONG = std::uint32_t;
 using USHORT = std::uint16_t;
@@ -92,7 +93,6 @@ public:
     virtual APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
                                ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax,
                                PULONG pcbDataLen) = 0;
-    virtual APIRET DosBeep(ULONG frequency, ULONG duration) = 0;
 };
 
 } // namespace kestra

@@ -37,7 +37,6 @@ public:
     std::map<char, int> volumeCalls;
     std::map<char, int> ioctlCalls;
     std::map<char, int> allocCalls;
-    int beeps = 0;
 
     APIRET DosError(ULONG error) override
     {
@@ -120,12 +119,6 @@ public:
             return drive == nullptr ? ERROR_INVALID_DRIVE : drive->ioctlResult;
         }
         *static_cast<BYTE*>(pData) = drive->removableAnswer;
-        return NO_ERROR;
-    }
-
-    APIRET DosBeep(ULONG, ULONG) override
-    {
-        ++beeps;
         return NO_ERROR;
     }
 

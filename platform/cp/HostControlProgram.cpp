@@ -1,0 +1,232 @@
+#include "platform/cp/HostControlProgram.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace kestra {
+
+namespace {
+
+constexpr unsigned firstDriveIndex = 2;  // C:
+constexpr unsigned lastDriveIndex = 25;  // Z:
+constexpr unsigned noDrive = lastDriveIndex + 1;
+constexpr std::size_t labelLength = 11;
+constexpr HFILE noDevice = 0xFFFFFFFF;
+constexpr BYTE removableMedium = 0;
+constexpr BYTE fixedMedium = 1;
+
+// The drive at a model index, or nullptr.
+const host::HostDrive* driveAt(const host::DriveModel& model, unsigned index)
+{
+    if (index < firstDriveIndex || index > lastDriveIndex) {
+        return nullptr;
+    }
+    const host::HostDrive* drive = model.drive(index);
+    return drive != nullptr && drive->attach != host::Attach::none ? drive : nullptr;
+}
+
+// "C:" in either case names index 2; anything else names no drive.
+unsigned indexOfDeviceName(PCSZ name)
+{
+    if (name == nullptr || name[0] == '\0' || name[1] != ':' || name[2] != '\0') {
+        return noDrive;
+    }
+    const char letter = name[0] >= 'a' && name[0] <= 'z' ? static_cast<char>(name[0] - 'a' + 'A') : name[0];
+    return letter >= 'A' && letter <= 'Z' ? static_cast<unsigned>(letter - 'A') : noDrive;
+}
+
+// 1 is A:; 0, the current drive, is never one of C: to Z:.
+unsigned indexOfDiskNumber(ULONG disknum)
+{
+    return disknum == 0 || disknum > noDrive ? noDrive : static_cast<unsigned>(disknum - 1);
+}
+
+// cbSector has 16 bits. Sector sizes are powers of two, so a larger one hands factors of two
+// to the sectors per unit and the bytes per unit stay exact.
+APIRET fitSectorField(host::FittedAllocation& fitted)
+{
+    while (fitted.bytesPerSector > std::numeric_limits<USHORT>::max()) {
+        if (fitted.bytesPerSector % 2 != 0 || fitted.sectorsPerUnit > std::numeric_limits<ULONG>::max() / 2) {
+            return ERROR_NOT_SUPPORTED;
+        }
+        fitted.bytesPerSector /= 2;
+        fitted.sectorsPerUnit *= 2;
+    }
+    return NO_ERROR;
+}
+
+} // namespace
+
+APIRET errorFromHost(int error)
+{
+    switch (error) {
+    case 0:
+        return NO_ERROR;
+    case EACCES:
+    case EPERM:
+        return ERROR_ACCESS_DENIED;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case ENOTSUP:
+    case ENOTTY:
+    case ENOSYS:
+        return ERROR_NOT_SUPPORTED;
+    case ENOMEDIUM:
+    case ETIMEDOUT:
+    case EIO:
+    case ENODEV:
+    case ENXIO:
+    case ENOENT:
+    case ESTALE:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENOTCONN:
+        return ERROR_NOT_READY;
+    default:
+        return ERROR_GEN_FAILURE;
+    }
+}
+
+HostControlProgram::HostControlProgram(std::unique_ptr<host::DriveModel> model)
+    : model_(std::move(model))
+{
+}
+
+// Linux never shows a pop-up for a drive, so there is no mode to set; the probe calls this
+// first on every survey, which makes it the place where a survey reads the mount table once.
+APIRET HostControlProgram::DosError(ULONG)
+{
+    model_->refresh();
+    return NO_ERROR;
+}
+
+APIRET HostControlProgram::DosQueryFSAttach(PCSZ pszDeviceName, ULONG, ULONG ulFSAInfoLevel, PFSQBUFFER2 pfsqb,
+                                            PULONG pcbBuffLength)
+{
+    if (ulFSAInfoLevel != FSAIL_QUERYNAME) {
+        return ERROR_INVALID_LEVEL;
+    }
+    if (pfsqb == nullptr || pcbBuffLength == nullptr) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    const unsigned index = indexOfDeviceName(pszDeviceName);
+    const host::HostDrive* drive = driveAt(*model_, index);
+    if (drive == nullptr) {
+        return ERROR_INVALID_DRIVE;
+    }
+    const bool remote = drive->attach == host::Attach::remote;
+    const char name[] = {static_cast<char>('A' + index), ':'};
+    const std::string_view deviceName(name, sizeof name);
+    const std::string_view attachData = remote ? std::string_view(drive->source) : std::string_view();
+
+    const FSQBUFFER2 header{remote ? FSAT_REMOTEDRV : FSAT_LOCALDRV, static_cast<USHORT>(deviceName.size()),
+                           static_cast<USHORT>(drive->fsType.size()), static_cast<USHORT>(attachData.size()), {}};
+    std::string reply(reinterpret_cast<const char*>(&header), fsqNameOffset);
+    for (std::string_view text : {deviceName, std::string_view(drive->fsType), attachData}) {
+        reply.append(text);
+        reply.push_back('\0');
+    }
+
+    // A reply that does not fit is cut at the buffer's end and reported as such.
+    const std::size_t written = std::min<std::size_t>(reply.size(), *pcbBuffLength);
+    std::memcpy(pfsqb, reply.data(), written);
+    if (written < reply.size()) {
+        return ERROR_BUFFER_OVERFLOW;
+    }
+    *pcbBuffLength = static_cast<ULONG>(written);
+    return NO_ERROR;
+}
+
+APIRET HostControlProgram::DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf)
+{
+    if (infolevel != FSIL_ALLOC && infolevel != FSIL_VOLSER) {
+        return ERROR_INVALID_LEVEL;
+    }
+    const unsigned index = indexOfDiskNumber(disknum);
+    if (driveAt(*model_, index) == nullptr) {
+        return ERROR_INVALID_DRIVE;
+    }
+    if (pBuf == nullptr) {
+        return ERROR_INVALID_PARAMETER;
+    }
+
+    if (infolevel == FSIL_VOLSER) {
+        if (cbBuf < sizeof(FSINFO)) {
+            return ERROR_BUFFER_OVERFLOW;
+        }
+        host::HostVolume volume;
+        if (const int error = model_->volume(index, volume); error != 0) {
+            return errorFromHost(error);
+        }
+        FSINFO info{};
+        info.ulVSN = volume.serial;
+        const std::size_t length = std::min(volume.label.size(), labelLength);
+        info.vol.cch = static_cast<BYTE>(length);
+        std::memcpy(info.vol.szVolLabel, volume.label.data(), length);
+        std::memcpy(pBuf, &info, sizeof info);
+        return NO_ERROR;
+    }
+
+    if (cbBuf < sizeof(FSALLOCATE)) {
+        return ERROR_BUFFER_OVERFLOW;
+    }
+    host::HostAllocation allocation;
+    if (const int error = model_->allocation(index, allocation); error != 0) {
+        return errorFromHost(error);
+    }
+    host::FittedAllocation fitted = host::fitAllocation(allocation, std::numeric_limits<ULONG>::max());
+    if (const APIRET fit = fitSectorField(fitted); fit != NO_ERROR) {
+        return fit;
+    }
+    const FSALLOCATE reply{0, fitted.sectorsPerUnit, fitted.unitsTotal, fitted.unitsAvailable,
+                           static_cast<USHORT>(fitted.bytesPerSector)};
+    std::memcpy(pBuf, &reply, sizeof reply);
+    return NO_ERROR;
+}
+
+APIRET HostControlProgram::DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
+                                       ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax,
+                                       PULONG pcbDataLen)
+{
+    if (category != IOCTL_DISK) {
+        return ERROR_INVALID_CATEGORY;
+    }
+    if (function != DSK_BLOCKREMOVABLE) {
+        return ERROR_INVALID_FUNCTION;
+    }
+    // No device is ever opened: the drive is named by the parameter packet alone.
+    if (hDevice != noDevice) {
+        return ERROR_INVALID_HANDLE;
+    }
+    if (pParams == nullptr || cbParmLenMax < 2 || pData == nullptr || cbDataLenMax < 1) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    const unsigned index = static_cast<const UCHAR*>(pParams)[1];
+    if (driveAt(*model_, index) == nullptr) {
+        return ERROR_INVALID_DRIVE;
+    }
+    bool removable = false;
+    if (const int error = model_->removable(index, removable); error != 0) {
+        return errorFromHost(error);
+    }
+    *static_cast<BYTE*>(pData) = removable ? removableMedium : fixedMedium;
+    if (pcbParmLen != nullptr) {
+        *pcbParmLen = 2;
+    }
+    if (pcbDataLen != nullptr) {
+        *pcbDataLen = 1;
+    }
+    return NO_ERROR;
+}
+
+std::unique_ptr<ControlProgram> makeControlProgram()
+{
+    return std::make_unique<HostControlProgram>(host::makeLinuxDriveModel());
+}
+
+} // namespace kestra

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/linux/DriveModel.h"
+#include "survey/ControlProgram.h"
+
+#include <memory>
+
+namespace kestra {
+
+// The Control Program calls of the drive probe, answered from this machine's drives: a
+// lettered mount is a drive, a network or FUSE mount a remote one.
+class HostControlProgram final : public ControlProgram {
+public:
+    explicit HostControlProgram(std::unique_ptr<host::DriveModel> model);
+
+    APIRET DosError(ULONG error) override;
+    APIRET DosQueryFSAttach(PCSZ pszDeviceName, ULONG ulOrdinal, ULONG ulFSAInfoLevel, PFSQBUFFER2 pfsqb,
+                            PULONG pcbBuffLength) override;
+    APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf) override;
+    APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
+                       PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen) override;
+
+private:
+    std::unique_ptr<host::DriveModel> model_;
+};
+
+// The calls on the machine's own drives.
+std::unique_ptr<ControlProgram> makeControlProgram();
+
+// The return code for a failed query of the drive model (an errno value).
+APIRET errorFromHost(int error);
+
+} // namespace kestra

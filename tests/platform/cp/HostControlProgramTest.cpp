@@ -1,0 +1,320 @@
+#include "platform/cp/HostControlProgram.h"
+
+#include "FakeDriveModel.h"
+#include "SurveyFixture.h"
+#include "survey/WindowedSurvey.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kestra {
+namespace {
+
+using testing::FakeDriveModel;
+using testing::ScriptedDrive;
+
+ScriptedDrive localDrive(std::string fsType, std::string source)
+{
+    ScriptedDrive scripted;
+    scripted.drive = host::HostDrive{host::Attach::local, std::move(fsType), std::move(source), "/mnt"};
+    return scripted;
+}
+
+ScriptedDrive remoteDrive(std::string fsType, std::string source)
+{
+    ScriptedDrive scripted;
+    scripted.drive = host::HostDrive{host::Attach::remote, std::move(fsType), std::move(source), "/net"};
+    return scripted;
+}
+
+class HostCalls : public ::testing::Test {
+protected:
+    HostCalls()
+    {
+        script[2] = localDrive("ext4", "/dev/sda1");
+        script[13] = remoteDrive("nfs4", "nas:/export");
+    }
+
+    std::map<unsigned, ScriptedDrive> script;
+    int refreshes = 0;
+    HostControlProgram system{std::make_unique<FakeDriveModel>(script, refreshes)};
+};
+
+TEST_F(HostCalls, EverySurveyReadsTheMountTableOnce)
+{
+    EXPECT_EQ(system.DosError(FERR_DISABLEHARDERR | FERR_DISABLEEXCEPTION), NO_ERROR);
+    EXPECT_EQ(refreshes, 1);
+    system.DosError(FERR_DISABLEHARDERR | FERR_DISABLEEXCEPTION);
+    EXPECT_EQ(refreshes, 2);
+}
+
+struct AttachReply {
+    USHORT iType;
+    std::string name;
+    std::string fsdName;
+    std::string data;
+};
+
+AttachReply readAttachReply(const std::vector<UCHAR>& buffer)
+{
+    FSQBUFFER2 header{};
+    std::memcpy(&header, buffer.data(), fsqNameOffset);
+    const auto* bytes = reinterpret_cast<const char*>(buffer.data());
+    return AttachReply{header.iType, std::string(bytes + fsqNameOffset, header.cbName),
+                       std::string(bytes + 9 + header.cbName, header.cbFSDName),
+                       std::string(bytes + 10 + header.cbName + header.cbFSDName, header.cbFSAData)};
+}
+
+TEST_F(HostCalls, AttachReplyLayout)
+{
+    struct Case {
+        const char* device;
+        AttachReply expected;
+    };
+    const Case cases[] = {
+        {"C:", {FSAT_LOCALDRV, "C:", "ext4", ""}},
+        {"n:", {FSAT_REMOTEDRV, "N:", "nfs4", "nas:/export"}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.device);
+        std::vector<UCHAR> buffer(1024);
+        ULONG length = 1024;
+        ASSERT_EQ(system.DosQueryFSAttach(each.device, 0, FSAIL_QUERYNAME,
+                                          reinterpret_cast<PFSQBUFFER2>(buffer.data()), &length),
+                  NO_ERROR);
+        const AttachReply reply = readAttachReply(buffer);
+        EXPECT_EQ(reply.iType, each.expected.iType);
+        EXPECT_EQ(reply.name, each.expected.name);
+        EXPECT_EQ(reply.fsdName, each.expected.fsdName);
+        EXPECT_EQ(reply.data, each.expected.data);
+        const std::size_t size = 8 + reply.name.size() + reply.fsdName.size() + reply.data.size() + 3;
+        EXPECT_EQ(length, size);
+        EXPECT_EQ(buffer[size - 1], 0);
+        EXPECT_EQ(buffer[9 + reply.name.size() - 1], 0) << "szName ends with its NUL";
+    }
+}
+
+TEST_F(HostCalls, AttachFailures)
+{
+    script[3] = ScriptedDrive{};
+    struct Case {
+        const char* device;
+        ULONG level;
+        APIRET result;
+    };
+    const Case cases[] = {
+        {"A:", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE}, {"B:", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE},
+        {"D:", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE}, {"E:", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE},
+        {"C", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE},  {"C:\\", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE},
+        {"", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE},   {"1:", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE},
+        {"C:", 2, ERROR_INVALID_LEVEL},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.device);
+        std::vector<UCHAR> buffer(1024);
+        ULONG length = 1024;
+        EXPECT_EQ(system.DosQueryFSAttach(each.device, 0, each.level, reinterpret_cast<PFSQBUFFER2>(buffer.data()),
+                                          &length),
+                  each.result);
+        EXPECT_EQ(length, 1024u);
+    }
+}
+
+TEST_F(HostCalls, AttachReplyStopsAtTheBufferLength)
+{
+    // The remote reply takes 8 + 3 + 5 + 12 = 28 bytes.
+    for (ULONG given : {ULONG{0}, ULONG{12}, ULONG{27}, ULONG{28}}) {
+        SCOPED_TRACE(given);
+        std::vector<UCHAR> buffer(64, 0xAA);
+        ULONG length = given;
+        const APIRET result = system.DosQueryFSAttach("N:", 0, FSAIL_QUERYNAME,
+                                                      reinterpret_cast<PFSQBUFFER2>(buffer.data()), &length);
+        EXPECT_EQ(result, given < 28 ? ERROR_BUFFER_OVERFLOW : NO_ERROR);
+        for (std::size_t at = given; at < buffer.size(); ++at) {
+            ASSERT_EQ(buffer[at], 0xAA) << "byte " << at;
+        }
+        if (given >= fsqNameOffset) {
+            EXPECT_EQ(buffer[0], FSAT_REMOTEDRV);
+        }
+    }
+}
+
+TEST_F(HostCalls, VolumeReply)
+{
+    script[2].volume = host::HostVolume{"OS2", 0x1A2B3C4D};
+    script[4] = localDrive("xfs", "/dev/sdb1");
+    script[4].volume = host::HostVolume{"ABCDEFGHIJKLMN", 7};
+
+    struct Case {
+        ULONG disknum;
+        const char* label;
+        ULONG serial;
+    };
+    for (const Case& each : {Case{3, "OS2", 0x1A2B3C4D}, Case{5, "ABCDEFGHIJK", 7}}) {
+        SCOPED_TRACE(each.label);
+        FSINFO info;
+        std::memset(&info, 0xAA, sizeof info);
+        ASSERT_EQ(system.DosQueryFSInfo(each.disknum, FSIL_VOLSER, &info, 20), NO_ERROR);
+        EXPECT_EQ(info.ulVSN, each.serial);
+        EXPECT_EQ(info.vol.cch, std::strlen(each.label));
+        EXPECT_STREQ(info.vol.szVolLabel, each.label);
+    }
+}
+
+TEST_F(HostCalls, InformationFailures)
+{
+    script[3] = ScriptedDrive{};
+    script[4] = localDrive("ext4", "/dev/sdb1");
+    script[4].volumeError = EIO;
+    script[4].allocationError = ETIMEDOUT;
+    script[5] = remoteDrive("cifs", "//srv/share");
+    script[5].allocationError = EACCES;
+    struct Case {
+        ULONG disknum;
+        ULONG level;
+        ULONG size;
+        APIRET result;
+    };
+    const Case cases[] = {
+        {0, FSIL_ALLOC, 20, ERROR_INVALID_DRIVE},    {1, FSIL_ALLOC, 20, ERROR_INVALID_DRIVE},
+        {2, FSIL_VOLSER, 20, ERROR_INVALID_DRIVE},   {27, FSIL_ALLOC, 20, ERROR_INVALID_DRIVE},
+        {4, FSIL_ALLOC, 20, ERROR_INVALID_DRIVE},    {7, FSIL_VOLSER, 20, ERROR_INVALID_DRIVE},
+        {3, 3, 20, ERROR_INVALID_LEVEL},             {3, FSIL_VOLSER, 16, ERROR_BUFFER_OVERFLOW},
+        {3, FSIL_ALLOC, 18, ERROR_BUFFER_OVERFLOW},  {5, FSIL_VOLSER, 20, ERROR_NOT_READY},
+        {5, FSIL_ALLOC, 20, ERROR_NOT_READY},        {6, FSIL_ALLOC, 20, ERROR_ACCESS_DENIED},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(::testing::Message() << "drive " << each.disknum << " level " << each.level);
+        unsigned char reply[20];
+        std::memset(reply, 0xAA, sizeof reply);
+        EXPECT_EQ(system.DosQueryFSInfo(each.disknum, each.level, reply, each.size), each.result);
+        EXPECT_EQ(reply[0], 0xAA) << "a failed query writes nothing";
+    }
+}
+
+TEST_F(HostCalls, AllocationReply)
+{
+    struct Case {
+        const char* what;
+        host::HostAllocation allocation;
+        FSALLOCATE expected;
+    };
+    const Case cases[] = {
+        {"4K units of 512-byte sectors", {4096, 1000, 250, 512}, {0, 8, 1000, 250, 512}},
+        {"2048-byte sectors", {2048, 300'000, 0, 2048}, {0, 1, 300'000, 0, 2048}},
+        {"sector of 64K", {65536, 10, 5, 65536}, {0, 2, 10, 5, 32768}},
+        {"sector of 128K", {524288, 10, 5, 131072}, {0, 16, 10, 5, 32768}},
+        {"more units than 32 bits hold", {4096, std::uint64_t{1} << 33, 3, 512},
+         {0, 32, 0x80000000u, 0, 512}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        script[2].allocation = each.allocation;
+        FSALLOCATE reply{};
+        ASSERT_EQ(system.DosQueryFSInfo(3, FSIL_ALLOC, &reply, 20), NO_ERROR);
+        EXPECT_EQ(reply.idFileSystem, each.expected.idFileSystem);
+        EXPECT_EQ(reply.cSectorUnit, each.expected.cSectorUnit);
+        EXPECT_EQ(reply.cUnit, each.expected.cUnit);
+        EXPECT_EQ(reply.cUnitAvail, each.expected.cUnitAvail);
+        EXPECT_EQ(reply.cbSector, each.expected.cbSector);
+        const std::uint64_t unitBytes = std::uint64_t{reply.cSectorUnit} * reply.cbSector;
+        EXPECT_EQ(reply.cUnit * unitBytes, each.allocation.totalUnits * each.allocation.unitBytes);
+    }
+}
+
+TEST_F(HostCalls, RemovableRequest)
+{
+    script[4] = localDrive("vfat", "/dev/sdc1");
+    script[4].removable = true;
+    script[5] = localDrive("ext4", "/dev/sdd1");
+    script[5].removableError = ENOTTY;
+    struct Case {
+        const char* what;
+        HFILE handle;
+        ULONG category;
+        ULONG function;
+        UCHAR unit;
+        ULONG paramLengthMax;
+        APIRET result;
+        BYTE answer;
+    };
+    const Case cases[] = {
+        {"fixed", 0xFFFFFFFF, IOCTL_DISK, DSK_BLOCKREMOVABLE, 2, 2, NO_ERROR, 1},
+        {"removable", 0xFFFFFFFF, IOCTL_DISK, DSK_BLOCKREMOVABLE, 4, 2, NO_ERROR, 0},
+        {"model cannot tell", 0xFFFFFFFF, IOCTL_DISK, DSK_BLOCKREMOVABLE, 5, 2, ERROR_NOT_SUPPORTED, 0xEE},
+        {"no drive", 0xFFFFFFFF, IOCTL_DISK, DSK_BLOCKREMOVABLE, 6, 2, ERROR_INVALID_DRIVE, 0xEE},
+        {"A:", 0xFFFFFFFF, IOCTL_DISK, DSK_BLOCKREMOVABLE, 0, 2, ERROR_INVALID_DRIVE, 0xEE},
+        {"past Z:", 0xFFFFFFFF, IOCTL_DISK, DSK_BLOCKREMOVABLE, 26, 2, ERROR_INVALID_DRIVE, 0xEE},
+        {"other category", 0xFFFFFFFF, 9, DSK_BLOCKREMOVABLE, 2, 2, ERROR_INVALID_CATEGORY, 0xEE},
+        {"other function", 0xFFFFFFFF, IOCTL_DISK, 0x21, 2, 2, ERROR_INVALID_FUNCTION, 0xEE},
+        {"opened handle", 3, IOCTL_DISK, DSK_BLOCKREMOVABLE, 2, 2, ERROR_INVALID_HANDLE, 0xEE},
+        {"short parameter packet", 0xFFFFFFFF, IOCTL_DISK, DSK_BLOCKREMOVABLE, 2, 1, ERROR_INVALID_PARAMETER, 0xEE},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        UCHAR params[2] = {0, each.unit};
+        ULONG paramLength = 2;
+        BYTE answer = 0xEE;
+        ULONG dataLength = 1;
+        EXPECT_EQ(system.DosDevIOCtl(each.handle, each.category, each.function, params, each.paramLengthMax,
+                                     &paramLength, &answer, 1, &dataLength),
+                  each.result);
+        EXPECT_EQ(answer, each.answer);
+        EXPECT_EQ(dataLength, 1u);
+    }
+}
+
+TEST(HostErrors, NamedLikeTheSystemsCodes)
+{
+    EXPECT_EQ(errorFromHost(0), NO_ERROR);
+    EXPECT_EQ(errorFromHost(ETIMEDOUT), ERROR_NOT_READY);
+    EXPECT_EQ(errorFromHost(ENOMEDIUM), ERROR_NOT_READY);
+    EXPECT_EQ(errorFromHost(EPERM), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(errorFromHost(EOVERFLOW), ERROR_GEN_FAILURE);
+}
+
+TEST_F(HostCalls, TheProbeReadsWhatTheCallsAnswer)
+{
+    script[2].volume = host::HostVolume{"ROOT", 0xCAFE0001};
+    script[4] = localDrive("iso9660", "/dev/sr0");
+    script[4].removable = true;
+    script[4].allocation = host::HostAllocation{2048, 300'000, 0, 2048};
+
+    auto table = testing::makeEmptyTable();
+    std::strcpy(table->entry(46), "CDFS");
+    WindowedSurvey survey(*table);
+    survey.surveyDrives(system);
+    EXPECT_EQ(refreshes, 1);
+
+    std::vector<const DriveRecord*> records;
+    for (const DriveRecord* each = survey.firstRecord; each != nullptr; each = each->next) {
+        records.push_back(each);
+    }
+    ASSERT_EQ(records.size(), 24u);
+    const DriveRecord& c = *records[0];
+    EXPECT_EQ(c.attachType, 'L');
+    EXPECT_STREQ(c.fsName, "ext4");
+    EXPECT_STREQ(c.labelLine, "ROOT         Ser.# CAFE:0001");
+    EXPECT_EQ(c.valid, 1u);
+    EXPECT_EQ(c.removable, 0);
+    EXPECT_EQ(c.unitsTotal, 1000u);
+    const DriveRecord& e = *records[2];
+    EXPECT_EQ(e.isCD, 1u);
+    EXPECT_EQ(e.removable, 1);
+    const DriveRecord& n = *records[11];
+    EXPECT_EQ(n.letter, 'N');
+    EXPECT_EQ(n.attachType, 'R');
+    EXPECT_STREQ(n.fsName, "nfs4");
+    EXPECT_STREQ(n.labelLine, "nas:/export");
+    EXPECT_EQ(n.valid, 1u);
+    const DriveRecord& d = *records[1];
+    EXPECT_EQ(d.attachType, ' ');
+    EXPECT_EQ(d.valid, 0u);
+}
+
+} // namespace
+} // namespace kestra
