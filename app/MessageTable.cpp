@@ -1,0 +1,147 @@
+#include "app/MessageTable.h"
+
+#include "app/DecoderConstants.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace kestra {
+
+namespace {
+
+constexpr std::size_t storedCharacters = messageStorage - 2; // 254, then the terminator
+constexpr std::size_t readLimit = 255;
+constexpr std::size_t textLimit = messageStorage - 1;
+constexpr std::uint32_t usageFirst = 297;
+constexpr std::uint32_t usageLast = 312;
+
+// Writes decoded characters into an entry's storage. A name escape makes a text longer than
+// its stored form, so characters past the storage are dropped instead of overrunning it;
+// the length and the last character still run on, so the escapes read the same.
+class EntryText {
+public:
+    explicit EntryText(char* text) : text_(text) {}
+
+    bool endsInLineFeed() const { return length_ != 0 && last_ == '\n'; }
+
+    void put(char c)
+    {
+        if (length_ < textLimit) {
+            text_[length_] = c;
+        }
+        ++length_;
+        last_ = c;
+    }
+
+    void replaceLast(char c)
+    {
+        --length_;
+        put(c);
+    }
+
+    void dropLast() { --length_; }
+
+    void terminate() { text_[std::min(length_, textLimit)] = 0; }
+
+private:
+    char* text_;
+    std::size_t length_ = 0;
+    char last_ = 0;
+};
+
+// Decodes one text from its copy in the work area into its storage; returns the key after it.
+std::uint8_t decodeEntry(const char* copy, char* storage, std::uint8_t key, std::string_view programName)
+{
+    EntryText text(storage);
+    std::uint8_t position = 0;
+    for (std::size_t read = 0; read < readLimit; ++read) {
+        const auto stored = static_cast<std::uint8_t>(copy[read]);
+        if (stored == ' ') {
+            key = static_cast<std::uint8_t>(key + decoder::blankOffset);
+            continue;
+        }
+        if (stored == 0) {
+            break;
+        }
+        auto decoded = static_cast<std::uint8_t>(stored - (key + position));
+        if (decoded == decoder::lineBreakMarker) {
+            decoded = '\n';
+        }
+        ++position;
+        key = stored;
+        if (!text.endsInLineFeed()) {
+            text.put(static_cast<char>(decoded));
+            continue;
+        }
+        switch (decoded) {
+        case '\n':
+            text.replaceLast(static_cast<char>(decoder::lineBreakMarker));
+            break;
+        case decoder::quoteEscape:
+            text.replaceLast('"');
+            break;
+        case decoder::nameEscape:
+            text.dropLast();
+            for (const char c : programName) {
+                text.put(c);
+            }
+            break;
+        case decoder::endEscape:
+            // The text ends at the line feed; the hidden tail only moves the key on.
+            text.dropLast();
+            text.terminate();
+            for (++read; read < readLimit && copy[read] != 0; ++read) {
+                const auto hidden = static_cast<std::uint8_t>(copy[read]);
+                key = hidden == ' ' ? static_cast<std::uint8_t>(key + decoder::blankOffset) : hidden;
+            }
+            return key;
+        default:
+            text.put(static_cast<char>(decoded));
+            break;
+        }
+    }
+    text.terminate();
+    return key;
+}
+
+} // namespace
+
+MessageTable::MessageTable(const StoredText (&stored)[messageCount])
+    : entries_{}
+{
+    for (std::uint32_t index = 0; index < messageCount; ++index) {
+        const std::size_t length = std::min(stored[index].length, storedCharacters);
+        if (length != 0) {
+            std::memcpy(entries_[index], stored[index].bytes, length);
+        }
+    }
+}
+
+std::uint32_t decodeMessageTable(MessageTable& table, char* workArea, std::string_view programName)
+{
+    const std::uint32_t count = table.count() & 0xFFFF;
+    std::uint8_t key = decoder::startValue;
+    for (std::uint32_t number = 1; number <= count; ++number) {
+        char* storage = table.entry(number);
+        const void* end = std::memchr(storage, 0, readLimit);
+        const std::size_t length = end == nullptr ? readLimit : static_cast<std::size_t>(static_cast<const char*>(end) - storage);
+        std::memcpy(workArea, storage, length);
+        workArea[length] = 0;
+        key = decodeEntry(workArea, storage, key, programName);
+    }
+    return count;
+}
+
+int printUsage(const MessageTable& table)
+{
+    int result = 0;
+    for (std::uint32_t number = usageFirst; number <= usageLast; ++number) {
+        result = std::printf("%s", table.entry(number));
+    }
+    // The windowed edition opens its window next: the text must not wait for the exit.
+    std::fflush(stdout);
+    return result;
+}
+
+} // namespace kestra

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/MessageTable.h"
+#include "app/OptionFields.h"
+
+#include <cstdint>
+
+namespace kestra {
+
+// Reads /K, /M, /A, /S (and /T in the text edition) from arguments 1 on into options.
+// Returns 0 when every argument was read; at the first bad option prints the usage text
+// (entries 297 to 312 of table) once and returns 1 without reading further.
+std::uint32_t parseOptions(OptionFields& options, int argumentCount, const char* const* arguments,
+                           const MessageTable& table, bool textEdition);
+
+} // namespace kestra
