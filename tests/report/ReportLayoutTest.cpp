@@ -1,5 +1,7 @@
 #include "report/ReportLayout.h"
 
+#include "app/StoredTables.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,8 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestra {
@@ -35,32 +39,32 @@ std::string columns(const std::string& text, std::size_t from, std::size_t to)
 const std::string separatorText = "\n" + std::string(79, '-');
 const std::string fillerText(79, '.');
 
-// Only the entries the report reads, worded to the report's layout.
-struct TextTable {
-    char texts[messageCount][messageStorage] = {};
-    char* entry(std::uint32_t number) { return texts[number - 1]; }
+const StoredText noTexts[messageCount] = {};
 
-    TextTable()
-    {
-        set(reportEntry::capacityWork, "work one");
-        set(reportEntry::freeWork, "work two");
-        set(reportEntry::separator, separatorText);
-        set(reportEntry::captions, "\n Drive    Capacity     Free space  File system");
-        set(reportEntry::grandTotal, "\n Sum %s  %s   0123456789 end");
-        set(reportEntry::driveLine, "\n  %c: %s  %s  %-8s %s");
-        set(reportEntry::filler, fillerText);
-        set(reportEntry::localTotals, "\n Loc %s  %s");
-        set(reportEntry::remoteTotals, "\n Rem %s  %s");
-        set(reportEntry::unitCaption, "Figures in");
-        set(reportEntry::bytesName, "bytes");
-        set(reportEntry::thousandsName, "thousands of bytes");
-        set(reportEntry::millionsName, "millions of bytes");
-    }
-    void set(std::uint32_t number, const std::string& text)
-    {
-        std::snprintf(entry(number), messageStorage, "%s", text.c_str());
-    }
-};
+void setEntry(MessageTable& table, std::uint32_t number, const std::string& text)
+{
+    std::snprintf(table.entry(number), messageStorage, "%s", text.c_str());
+}
+
+// Only the entries the report reads, worded to the report's layout.
+std::unique_ptr<MessageTable> layoutTable()
+{
+    auto table = std::make_unique<MessageTable>(noTexts);
+    setEntry(*table, reportEntry::capacityWork, "work one");
+    setEntry(*table, reportEntry::freeWork, "work two");
+    setEntry(*table, reportEntry::separator, separatorText);
+    setEntry(*table, reportEntry::captions, "\n Drive    Capacity     Free space  File system");
+    setEntry(*table, reportEntry::grandTotal, "\n Sum %s  %s   0123456789 end");
+    setEntry(*table, reportEntry::driveLine, "\n  %c: %s  %s  %-8s %s");
+    setEntry(*table, reportEntry::filler, fillerText);
+    setEntry(*table, reportEntry::localTotals, "\n Loc %s  %s");
+    setEntry(*table, reportEntry::remoteTotals, "\n Rem %s  %s");
+    setEntry(*table, reportEntry::unitCaption, "Figures in");
+    setEntry(*table, reportEntry::bytesName, "bytes");
+    setEntry(*table, reportEntry::thousandsName, "thousands of bytes");
+    setEntry(*table, reportEntry::millionsName, "millions of bytes");
+    return table;
+}
 
 struct FakeRecord {
     char maxTotalLetter = 0;
@@ -77,7 +81,7 @@ struct FakeRecord {
 };
 
 struct FakeSurvey {
-    FakeSurvey(char* scratchBlock, TextTable& table) : scratch(scratchBlock), messages(table) {}
+    FakeSurvey(char* scratchBlock, MessageTable& table) : scratch(scratchBlock), messages(table) {}
 
     ByteCount grandTotal;
     ByteCount grandFree;
@@ -90,7 +94,7 @@ struct FakeSurvey {
     char sameListOption = 0;
     char* scratch = nullptr;
     FakeRecord* firstRecord = nullptr;
-    TextTable& messages;
+    MessageTable& messages;
 };
 
 struct DriveSpec {
@@ -105,7 +109,9 @@ struct DriveSpec {
 // A survey with its own table, scratch block and drive list, as the totals leave them.
 class SurveyFixture {
 public:
-    explicit SurveyFixture(const std::vector<DriveSpec>& drives, char sameList = 0, char includeAll = 0)
+    explicit SurveyFixture(const std::vector<DriveSpec>& drives, char sameList = 0, char includeAll = 0,
+                           std::unique_ptr<MessageTable> texts = layoutTable())
+        : table(std::move(texts))
     {
         survey.sameListOption = sameList;
         survey.includeAllOption = includeAll;
@@ -132,10 +138,10 @@ public:
         }
     }
 
-    TextTable table;
+    std::unique_ptr<MessageTable> table;
     char scratch[lineBufferSize] = {};
     std::deque<FakeRecord> records;
-    FakeSurvey survey{scratch, table};
+    FakeSurvey survey{scratch, *table};
 };
 
 struct DriveEvent {
@@ -159,13 +165,13 @@ public:
     }
     void totalsLine(const char* separator, const char* line, TotalsKind kind) override
     {
-        EXPECT_EQ(std::string(separator), separatorText);
+        separators.push_back(separator);
         (kind == TotalsKind::local ? localTotals : remoteTotals) = line;
         outline += kind == TotalsKind::local ? "[local]," : "[remote],";
     }
     void grandTotalLine(const char* separator, char* line) override
     {
-        EXPECT_EQ(std::string(separator), separatorText);
+        separators.push_back(separator);
         grand = line;
         outline += "[grand]";
     }
@@ -177,6 +183,7 @@ public:
     std::string localTotals;
     std::string remoteTotals;
     std::string grand;
+    std::vector<std::string> separators;
     std::string outline;
 };
 
@@ -210,6 +217,9 @@ TEST(ComposeReport, ListsTheDrivesOfEachSection)
         EXPECT_EQ(sink.outline, c.expected) << c.name;
         EXPECT_EQ(sink.captions, "\n Drive    Capacity     Free space  File system") << c.name;
         EXPECT_FALSE(sink.ruler.empty()) << c.name;
+        for (const auto& separator : sink.separators) {
+            EXPECT_EQ(separator, separatorText) << c.name;
+        }
     }
 }
 
@@ -528,6 +538,49 @@ TEST(UnitCaption, NamesTheUnit)
     char line[lineBufferSize];
     composeUnitCaption(line, "Figures in", "bytes");
     EXPECT_EQ(std::string(line), "\nFigures in bytes");
+}
+
+struct EditionCase {
+    const char* name;
+    const StoredText (&stored)[messageCount];
+    std::string_view programName;
+};
+
+// The editions' own wording: the figures, the marks and the ruler's letters share their columns.
+TEST(EditionWording, KeepsTheReportLayout)
+{
+    const EditionCase cases[] = {
+        {"windowed", windowedStoredTable, windowedName},
+        {"text edition", textEditionStoredTable, textEditionName},
+    };
+    for (const auto& c : cases) {
+        auto table = std::make_unique<MessageTable>(c.stored);
+        char workArea[lineBufferSize] = {};
+        decodeMessageTable(*table, workArea, c.programName);
+        SurveyFixture fixture({{'C', 'L', 1234567890, 1234567890}, {'D', 'R', 5, 5}}, 0, 0, std::move(table));
+        fixture.setMarks('C', 'C');
+        fixture.survey.grandTotal = fromNative(1234567895);
+        RecordingSink sink;
+        composeReport(fixture.survey, math, sink);
+
+        ASSERT_EQ(sink.drives.size(), 2U) << c.name;
+        std::string line = sink.drives[0].line;
+        EXPECT_GE(line.size() - 1, fullLineWidth) << c.name;
+        EXPECT_EQ(columns(line, 2, 2), "C") << c.name;
+        EXPECT_EQ(columns(line, 5, 17), "1,234,567,890") << c.name;
+        EXPECT_EQ(columns(line, 20, 32), "1,234,567,890") << c.name;
+        putMarks(line.data(), true, true);
+        EXPECT_EQ(columns(line, 5, 17), "1>234,567,890") << c.name;
+        EXPECT_EQ(columns(line, 20, 32), "1>234,567,890") << c.name;
+
+        std::string rulerLetters;
+        for (const std::size_t column : {6, 10, 14, 21, 25, 29}) {
+            rulerLetters += sink.ruler.at(column + 1);
+        }
+        EXPECT_EQ(rulerLetters, "GMKGMK") << c.name;
+        EXPECT_GE(sink.grand.size(), 47U) << c.name;
+        EXPECT_EQ(sink.caption.substr(sink.caption.size() - 6), " bytes") << c.name;
+    }
 }
 
 } // namespace
