@@ -132,12 +132,12 @@ private:
     static std::vector<UCHAR> layout(const FakeDrive& drive, PCSZ name)
     {
         const std::string texts = std::string(name) + '\0' + drive.fsdName + '\0' + drive.attachData + '\0';
-        std::vector<UCHAR> reply(fsqNameOffset);
         const USHORT header[4] = {drive.iType, static_cast<USHORT>(std::strlen(name)),
                                   static_cast<USHORT>(drive.fsdName.size()),
                                   static_cast<USHORT>(drive.attachData.size())};
+        std::vector<UCHAR> reply(fsqNameOffset + texts.size());
         std::memcpy(reply.data(), header, sizeof header);
-        reply.insert(reply.end(), texts.begin(), texts.end());
+        std::memcpy(reply.data() + fsqNameOffset, texts.data(), texts.size());
         return reply;
     }
 };
