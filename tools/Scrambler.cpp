@@ -118,7 +118,7 @@ bool checkEntry(std::uint32_t number, const WordingEntry& entry, std::string& pr
     if (!conversionsOf(text, conversions, problem)) {
         return false;
     }
-    if (conversions != expectedConversions(number)) {
+    if (!text.empty() && conversions != expectedConversions(number)) {
         problem = "holds the conversions \"" + conversions + "\" where the report passes \""
             + std::string(expectedConversions(number)) + "\"";
         return false;

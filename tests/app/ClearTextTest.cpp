@@ -30,6 +30,11 @@ bool worthSearching(const std::string& text)
         && text.find(' ') != std::string::npos;
 }
 
+void PrintTo(const BuiltFile& file, std::ostream* out)
+{
+    *out << file.name;
+}
+
 class ClearText : public ::testing::TestWithParam<BuiltFile> {};
 
 TEST_P(ClearText, BuiltFileHoldsNoWordingInClear)

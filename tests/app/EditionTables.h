@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ struct Edition {
     std::string_view programName;
     bool textEdition;
 };
+
+inline void PrintTo(const Edition& edition, std::ostream* out)
+{
+    *out << edition.name;
+}
 
 inline const std::array<Edition, 2>& editions()
 {
