@@ -1,0 +1,180 @@
+// Draws the program's icon, a disk whose used part is green like the gauge's ribbon, in the
+// three images of the pointer resource, and writes each as a PNG (transparent pixels are the
+// mask) and all of them as C++ byte arrays for the program to carry.
+//
+//   kestra_draw_icon OUTPUT_DIR SOURCE_FILE
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Colour {
+    double r, g, b;
+};
+
+struct Design {
+    const char* file;
+    int size;
+    int colours;     // 16 or 256
+    double aspect;   // vertical squeeze: 640 x 350 displays have tall pixels
+    int samples;     // per pixel and axis; 1 keeps the 16-colour images crisp
+};
+
+constexpr double usedShare = 0.7;
+
+std::vector<QRgb> vgaPalette()
+{
+    return {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+            qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+            qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+            qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+}
+
+// 216 steps of the colour cube, the 16 VGA colours and 23 greys; the last entry is clear.
+std::vector<QRgb> richPalette()
+{
+    std::vector<QRgb> palette = vgaPalette();
+    for (int r = 0; r < 6; ++r) {
+        for (int g = 0; g < 6; ++g) {
+            for (int b = 0; b < 6; ++b) {
+                palette.push_back(qRgb(r * 51, g * 51, b * 51));
+            }
+        }
+    }
+    for (int grey = 1; palette.size() < 255; ++grey) {
+        palette.push_back(qRgb(grey * 10 + 4, grey * 10 + 4, grey * 10 + 4));
+    }
+    return palette;
+}
+
+// The picture at a point of the unit square (y downwards); alpha 0 outside the disk.
+bool paint(double x, double y, double aspect, bool shaded, Colour& colour)
+{
+    double dx = (x - 0.5) / 0.47;
+    double dy = (y - 0.5) / (0.47 * aspect);
+    double distance = std::sqrt(dx * dx + dy * dy);
+    if (distance > 1.0) {
+        return false;
+    }
+    double light = shaded ? 0.25 * (-dx - dy) / std::sqrt(2.0) : 0.0;
+    double angle = std::atan2(dx, -dy);
+    if (angle < 0) {
+        angle += 2 * std::numbers::pi;
+    }
+    bool used = angle < usedShare * 2 * std::numbers::pi;
+    if (distance > 0.88) {
+        colour = {0, 0, 0};
+    } else if (distance < 0.12) {
+        colour = {0, 0, 0};
+    } else if (distance < 0.3) {
+        colour = {1, 1, 1};
+    } else if (distance < 0.36) {
+        colour = {0.5, 0.5, 0.5};
+    } else if (used) {
+        colour = {0, std::clamp(0.85 + light, 0.0, 1.0), std::clamp(light * 0.6, 0.0, 1.0)};
+    } else {
+        double grey = std::clamp(0.78 + light, 0.0, 1.0);
+        colour = {grey, grey, grey};
+    }
+    return true;
+}
+
+int nearest(const std::vector<QRgb>& palette, int count, const Colour& colour)
+{
+    int best = 0;
+    double bestDistance = 1e9;
+    for (int index = 0; index < count; ++index) {
+        double r = qRed(palette[index]) / 255.0 - colour.r;
+        double g = qGreen(palette[index]) / 255.0 - colour.g;
+        double b = qBlue(palette[index]) / 255.0 - colour.b;
+        double distance = r * r + g * g + b * b;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = index;
+        }
+    }
+    return best;
+}
+
+QImage draw(const Design& design)
+{
+    std::vector<QRgb> palette = design.colours == 16 ? vgaPalette() : richPalette();
+    int clear = static_cast<int>(palette.size());
+    palette.push_back(qRgba(0, 0, 0, 0));
+    QImage image(design.size, design.size, QImage::Format_Indexed8);
+    image.setColorTable(QList<QRgb>(palette.begin(), palette.end()));
+    for (int row = 0; row < design.size; ++row) {
+        for (int column = 0; column < design.size; ++column) {
+            Colour sum{0, 0, 0};
+            int covered = 0;
+            for (int sy = 0; sy < design.samples; ++sy) {
+                for (int sx = 0; sx < design.samples; ++sx) {
+                    double x = (column + (sx + 0.5) / design.samples) / design.size;
+                    double y = (row + (sy + 0.5) / design.samples) / design.size;
+                    Colour sample{};
+                    if (paint(x, y, design.aspect, design.colours > 16, sample)) {
+                        sum = {sum.r + sample.r, sum.g + sample.g, sum.b + sample.b};
+                        ++covered;
+                    }
+                }
+            }
+            int index = clear;
+            if (covered * 2 >= design.samples * design.samples) {
+                Colour mean{sum.r / covered, sum.g / covered, sum.b / covered};
+                index = nearest(palette, clear, mean);
+            }
+            image.setPixel(column, row, static_cast<uint>(index));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR SOURCE_FILE\n", argv[0]);
+        return 2;
+    }
+    const Design designs[] = {
+        {"kestra-32.png", 32, 16, 1.0, 1},
+        {"kestra-40.png", 40, 256, 1.0, 4},
+        {"kestra-32-640x350.png", 32, 16, 350.0 / 480.0, 1},
+    };
+    std::ofstream source(argv[2]);
+    source << "// Generated by kestra_draw_icon: the icon's images as PNG files.\n"
+              "#include \"ui/IconImages.h\"\n\nnamespace kestra {\nnamespace {\n";
+    int number = 0;
+    for (const Design& design : designs) {
+        QImage image = draw(design);
+        QString path = QString::fromLocal8Bit(argv[1]) + u'/' + QString::fromLatin1(design.file);
+        if (!image.save(path, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        source << "const unsigned char image" << number++ << "[] = {";
+        for (qsizetype at = 0; at < bytes.size(); ++at) {
+            source << (at % 16 == 0 ? "\n   " : "") << ' ' << static_cast<int>(static_cast<unsigned char>(bytes[at])) << ',';
+        }
+        source << "\n};\n";
+    }
+    source << "} // namespace\n\nconst std::span<const unsigned char> iconPngs[iconImageCount] = {image0, image1, image2};\n\n"
+              "} // namespace kestra\n";
+    return source.good() ? 0 : 1;
+}

@@ -1,0 +1,107 @@
+#include "ui/MainDialog.h"
+
+#include "platform/pm/PmDos.h"
+#include "platform/pm/PmWin.h"
+#include "survey/Totals.h"
+#include "ui/Gauge.h"
+#include "ui/HelpDialog.h"
+#include "ui/SystemMenu.h"
+#include "ui/Templates.h"
+#include "ui/WindowedProcess.h"
+#include "ui/WindowedReportSink.h"
+
+#include <cstring>
+
+namespace kestra {
+
+using namespace pm;
+
+namespace {
+
+constexpr std::uint32_t titleEntry = 6;
+constexpr std::size_t switchTitleLength = 30;
+
+void addSwitchEntry(HWND dialog, const char* title)
+{
+    SWCNTRL entry;
+    WinQueryWindowProcess(dialog, &entry.idProcess, nullptr);
+    entry.hwnd = dialog;
+    entry.hwndIcon = NULLHANDLE;
+    entry.hprog = NULLHANDLE;
+    entry.idSession = 0;
+    entry.uchVisibility = SWL_VISIBLE;
+    entry.fbJump = SWL_JUMPABLE;
+    std::strncpy(entry.szSwtitle, title, switchTitleLength);
+    entry.szSwtitle[switchTitleLength] = 0;
+    WinAddSwitchEntry(&entry);
+}
+
+void refresh(HWND dialog, bool creating)
+{
+    WindowedProcess& process = windowedProcess();
+    WindowedSurvey& survey = *process.survey;
+    survey.surveyDrives(*process.controlProgram);
+    computeTotals(*process.math, survey);
+    WinSendMsg(WinWindowFromID(dialog, reportListId), LM_DELETEALL, MPVOID(), MPVOID());
+    if (creating) {
+        survey.dialogWindow = dialog;
+    }
+    fillReport(survey, *process.math, process.mountPoints);
+    setUpGauge(dialog);
+    USHORT used = gaugeValue(*process.math, survey.grandTotal, survey.grandFree);
+    WinSendDlgItemMsg(dialog, gaugeId, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE),
+                      MPFROMSHORT(used));
+}
+
+void create(HWND dialog)
+{
+    WindowedProcess& process = windowedProcess();
+    const char* title = process.survey->messages.entry(titleEntry);
+    WinSendMsg(dialog, WM_SETICON, MPFROMHWND(process.icon), MPVOID());
+    addSwitchEntry(dialog, title);
+    trimSystemMenu(dialog);
+    WinSetWindowText(dialog, title);
+    refresh(dialog, true);
+}
+
+} // namespace
+
+MRESULT MainDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_INITDLG:
+        create(dialog);
+        return MRFROMLONG(FALSE);
+    case WM_COMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+        case DID_CANCEL:
+            DosBeep(100, 100);
+            return MRFROMLONG(0);
+        case refreshCommand:
+            refresh(dialog, false);
+            return MRFROMLONG(0);
+        case quitCommand:
+            WinDismissDlg(dialog, 0);
+            return MRFROMLONG(0);
+        default:
+            break;
+        }
+        break;
+    case WM_HELP:
+        WinDlgBox(HWND_DESKTOP, dialog, HelpDialog, NULLHANDLE, helpDialogId, nullptr);
+        return MRFROMLONG(0);
+    case WM_DRAWITEM: {
+        auto* item = static_cast<OWNERITEM*>(PVOIDFROMMP(mp2));
+        if (item->idItem == SDA_RIBBONSTRIP) {
+            WinFillRect(item->hps, &item->rclItem, CLR_GREEN);
+            return MRFROMLONG(TRUE);
+        }
+        return MRFROMLONG(FALSE);
+    }
+    default:
+        break;
+    }
+    return WinDefDlgProc(dialog, msg, mp1, mp2);
+}
+
+} // namespace kestra

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace kestra {
+
+// Where a drive letter's file system is mounted; empty when the letter has no drive.
+class MountPointLookup {
+public:
+    virtual ~MountPointLookup() = default;
+    virtual std::string mountPoint(char letter) const = 0;
+};
+
+} // namespace kestra

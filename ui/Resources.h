@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/pm/PmResources.h"
+
+namespace kestra {
+
+// The windowed edition's own resources: templates 100 and 101 and pointer 256.
+const pm::ProgramResources& programResources();
+
+} // namespace kestra

@@ -1,0 +1,11 @@
+#include "ui/WindowedProcess.h"
+
+namespace kestra {
+
+WindowedProcess& windowedProcess()
+{
+    static WindowedProcess process;
+    return process;
+}
+
+} // namespace kestra

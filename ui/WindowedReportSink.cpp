@@ -1,0 +1,67 @@
+#include "ui/WindowedReportSink.h"
+
+#include "platform/pm/PmWin.h"
+#include "report/ReportLayout.h"
+#include "ui/Templates.h"
+
+#include <string>
+
+namespace kestra {
+
+using namespace pm;
+
+namespace {
+
+constexpr std::size_t letterColumn = 2;
+
+} // namespace
+
+WindowedReportSink::WindowedReportSink(const WindowedSurvey& survey, const MountPointLookup* mountPoints)
+    : survey_(survey), mountPoints_(mountPoints)
+{
+}
+
+void WindowedReportSink::head(const char*, const char* captions, const char* ruler)
+{
+    WinSetWindowText(WinWindowFromID(survey_.dialogWindow, columnCaptionsId), captions + 1);
+    WinSetWindowText(WinWindowFromID(survey_.dialogWindow, unitRulerId), ruler + 1);
+}
+
+void WindowedReportSink::addLine(const char* line)
+{
+    WinSendMsg(WinWindowFromID(survey_.dialogWindow, reportListId), LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)),
+               MPFROMP(line + 1));
+}
+
+void WindowedReportSink::driveLine(char* line, bool holdsMaxFree, bool holdsMaxTotal)
+{
+    putMarks(line, holdsMaxFree, holdsMaxTotal);
+    USHORT row = SHORT1FROMMR(WinSendMsg(WinWindowFromID(survey_.dialogWindow, reportListId), LM_INSERTITEM,
+                                         MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(line + 1)));
+    if (mountPoints_ != nullptr) {
+        std::string where = mountPoints_->mountPoint(line[1 + letterColumn]);
+        WinSendMsg(WinWindowFromID(survey_.dialogWindow, reportListId), LM_SETITEMTIPTEXT, MPFROMSHORT(row),
+                   MPFROMP(where.c_str()));
+    }
+}
+
+void WindowedReportSink::totalsLine(const char* separator, const char* line, TotalsKind)
+{
+    addLine(separator);
+    addLine(line);
+    addLine(separator);
+}
+
+void WindowedReportSink::grandTotalLine(const char*, char* line)
+{
+    blankGrandTotalColumns(line);
+    WinSetWindowText(WinWindowFromID(survey_.dialogWindow, grandTotalLineId), line + 1);
+}
+
+void fillReport(WindowedSurvey& survey, const ByteMath& math, const MountPointLookup* mountPoints)
+{
+    WindowedReportSink sink(survey, mountPoints);
+    composeReport(survey, math, sink);
+}
+
+} // namespace kestra

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "report/ByteMath.h"
+#include "report/ReportSink.h"
+#include "survey/WindowedSurvey.h"
+#include "ui/MountPointLookup.h"
+
+namespace kestra {
+
+// Places the composed report in the main dialog: the lines in list box 101, the captions in
+// static 108, the ruler in 110 and the grand total line in 106. Each control is found by id
+// through the survey's dialogWindow before each call. A drive line's tooltip names the
+// letter's mount point.
+class WindowedReportSink final : public ReportSink {
+public:
+    WindowedReportSink(const WindowedSurvey& survey, const MountPointLookup* mountPoints);
+
+    void head(const char* unitCaption, const char* captions, const char* ruler) override;
+    void driveLine(char* line, bool holdsMaxFree, bool holdsMaxTotal) override;
+    void totalsLine(const char* separator, const char* line, TotalsKind kind) override;
+    void grandTotalLine(const char* separator, char* line) override;
+
+private:
+    void addLine(const char* line);
+
+    const WindowedSurvey& survey_;
+    const MountPointLookup* mountPoints_;
+};
+
+// The report into the main dialog's controls; the list box is empty beforehand.
+void fillReport(WindowedSurvey& survey, const ByteMath& math, const MountPointLookup* mountPoints);
+
+} // namespace kestra
