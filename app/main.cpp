@@ -1,0 +1,6 @@
+#include "app/Startup.h"
+
+int main(int argumentCount, char** arguments)
+{
+    return kestra::runWindowed(argumentCount, arguments);
+}
