@@ -31,7 +31,6 @@ inline constexpr APIRET ERROR_NOT_SUPPORTED = 50;
 inline constexpr APIRET ERROR_INVALID_PARAMETER = 87;
 inline constexpr APIRET ERROR_BUFFER_OVERFLOW = 111;
 inline constexpr APIRET ERROR_INVALID_CATEGORY = 117;
-inline constexpr APIRET ERROR_SEM_TIMEOUT = 121;
 inline constexpr APIRET ERROR_INVALID_LEVEL = 124;
 
 inline constexpr ULONG FERR_DISABLEHARDERR = 0x0000;

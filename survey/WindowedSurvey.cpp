@@ -67,7 +67,8 @@ void WindowedSurvey::surveyDrives(ControlProgram& system)
         if (record.next != nullptr) {
             lastRecord = record.next;
         } else if (index != lastDriveIndex) {
-            // Out of memory: the remaining drives are probed into the last record there is.
+            // Appended, it becomes lastRecord; when memory is exhausted it is not, and the
+            // remaining drives are probed into this record.
             createRecord();
         }
     }
