@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace kestra::tools {
 namespace {
@@ -145,7 +146,8 @@ protected:
     void SetUp() override
     {
         directory_ = std::filesystem::temp_directory_path()
-            / ("kestra-scramble-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            / ("kestra-scramble-" + std::to_string(getpid()) + "-"
+               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(directory_);
     }
     void TearDown() override { std::filesystem::remove_all(directory_); }
