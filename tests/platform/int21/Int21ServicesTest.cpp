@@ -1,0 +1,295 @@
+#include "platform/int21/Int21Services.h"
+
+#include "FakeDriveModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace kestra::testing {
+namespace {
+
+constexpr std::uint8_t driveC = 3; // DOS drive numbers
+constexpr std::uint8_t driveD = 4;
+constexpr std::uint8_t driveE = 5;
+
+struct Int21Test : ::testing::Test {
+    Int21Test()
+    {
+        auto owned = std::make_unique<FakeDriveModel>();
+        model = owned.get();
+        services = std::make_unique<Int21Services>(std::move(owned));
+    }
+
+    FakeDriveModel* model;
+    std::unique_ptr<Int21Services> services;
+};
+
+std::string text(const unsigned char* bytes, std::size_t size)
+{
+    return std::string(reinterpret_cast<const char*>(bytes), size);
+}
+
+std::uint8_t ignoreAll(std::uint16_t, std::uint16_t)
+{
+    return criticalErrorIgnore;
+}
+
+TEST_F(Int21Test, HookingTheHandlerReadsTheMountTableOnce)
+{
+    services->setInterruptVector(criticalErrorInterrupt, ignoreAll);
+    EXPECT_EQ(model->refreshes, 1);
+}
+
+TEST_F(Int21Test, RemoteTest)
+{
+    model->drives[2] = localDrive("ext4", "ROOT", 1);
+    model->drives[3] = remoteDrive("nas:/export");
+    model->drives[4] = FakeHostDrive{}; // a drive entry that is attached nowhere
+
+    const Registers local = services->ioctlIsRemote(driveC);
+    EXPECT_FALSE(local.carry);
+    EXPECT_EQ(local.dx & remoteDeviceBit, 0);
+    const Registers remote = services->ioctlIsRemote(driveD);
+    EXPECT_FALSE(remote.carry);
+    EXPECT_EQ(remote.dx & remoteDeviceBit, remoteDeviceBit);
+    for (const std::uint8_t missing : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}, driveE, std::uint8_t{27},
+                                       std::uint8_t{255}}) {
+        const Registers answer = services->ioctlIsRemote(missing);
+        EXPECT_TRUE(answer.carry) << int{missing};
+        EXPECT_EQ(answer.ax, errorInvalidDrive) << int{missing};
+    }
+}
+
+struct LabelCase {
+    const char* label;
+    const char* name; // nullptr: nothing found
+};
+
+class VolumeLabelSearch : public Int21Test, public ::testing::WithParamInterface<LabelCase> {};
+
+TEST_P(VolumeLabelSearch, GivesTheLabelIn83Form)
+{
+    model->drives[2] = localDrive("ext4", GetParam().label, 0);
+    FindBuffer area;
+    std::memset(area.bytes, 0x5A, sizeof area.bytes);
+    services->setDiskTransferAddress(area);
+
+    const Registers answer = services->findFirst("C:\\*.*", volumeLabelAttribute);
+    if (GetParam().name == nullptr) {
+        EXPECT_TRUE(answer.carry);
+        EXPECT_EQ(answer.ax, errorNoMoreFiles);
+        return;
+    }
+    ASSERT_FALSE(answer.carry);
+    EXPECT_EQ(area.bytes[FindBuffer::attribute], volumeLabelAttribute);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(area.bytes + FindBuffer::name)), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Int21, VolumeLabelSearch,
+                         ::testing::Values(LabelCase{"MYDISK", "MYDISK"}, LabelCase{"EIGHTCHR", "EIGHTCHR"},
+                                           LabelCase{"NINECHARS", "NINECHAR.S"},
+                                           LabelCase{"LONGLABEL11", "LONGLABE.L11"},
+                                           LabelCase{"TWELVECHARSX", "TWELVECH.ARS"}, LabelCase{"", nullptr}));
+
+TEST_F(Int21Test, VolumeLabelSearchFailures)
+{
+    model->drives[2] = localDrive("ext4", "ROOT", 1);
+    model->drives[2].volumeResult = ETIMEDOUT;
+    model->drives[3] = remoteDrive("nas:/export");
+    model->drives[4] = localDrive("ext4", "DATA", 2);
+    FindBuffer area;
+    services->setDiskTransferAddress(area);
+
+    EXPECT_EQ(services->findFirst("C:\\*.*", volumeLabelAttribute).ax, errorNoMoreFiles);
+    EXPECT_EQ(services->findFirst("D:\\*.*", volumeLabelAttribute).ax, errorNoMoreFiles);
+    EXPECT_EQ(services->findFirst("F:\\*.*", volumeLabelAttribute).ax, errorPathNotFound);
+    EXPECT_EQ(services->findFirst("\\*.*", volumeLabelAttribute).ax, errorPathNotFound);
+    EXPECT_EQ(services->findFirst("E:\\*.*", 0x00).ax, errorInvalidFunction);
+    EXPECT_FALSE(services->findFirst("e:\\*.*", volumeLabelAttribute).carry);
+}
+
+TEST_F(Int21Test, MediaIdOfALocalDrive)
+{
+    model->drives[2] = localDrive("ext4", "MYDISK", 0x1A2B3C4D);
+    model->drives[3] = localDrive("fuseblk.ntfs", "ELEVENCHARS", 7);
+    for (const std::uint8_t category : {fat32MediaCategory, diskMediaCategory}) {
+        MediaIdReply reply{};
+        ASSERT_FALSE(services->ioctlGetMediaId(driveC, category, reply).carry);
+        EXPECT_EQ(getDword(reply.bytes + MediaIdReply::serialNumber), 0x1A2B3C4Du);
+        EXPECT_EQ(text(reply.bytes + MediaIdReply::volumeLabel, MediaIdReply::labelSize), "MYDISK     ");
+        EXPECT_EQ(text(reply.bytes + MediaIdReply::fileSystemType, MediaIdReply::typeSize), "ext4    ");
+    }
+    MediaIdReply reply{};
+    ASSERT_FALSE(services->ioctlGetMediaId(driveD, diskMediaCategory, reply).carry);
+    EXPECT_EQ(text(reply.bytes + MediaIdReply::volumeLabel, MediaIdReply::labelSize), "ELEVENCHARS");
+    EXPECT_EQ(text(reply.bytes + MediaIdReply::fileSystemType, MediaIdReply::typeSize), "fuseblk.");
+}
+
+TEST_F(Int21Test, MediaIdFailures)
+{
+    model->drives[2] = localDrive("ext4", "ROOT", 1);
+    model->drives[3] = remoteDrive("nas:/export");
+    model->drives[4] = localDrive("tmpfs", "", 0);
+    model->drives[4].volumeResult = ENODATA;
+    MediaIdReply reply{};
+    EXPECT_EQ(services->ioctlGetMediaId(driveD, fat32MediaCategory, reply).ax, errorInvalidFunction);
+    EXPECT_EQ(services->ioctlGetMediaId(driveE, fat32MediaCategory, reply).ax, errorInvalidFunction);
+    EXPECT_EQ(services->ioctlGetMediaId(driveC, 0x47, reply).ax, errorInvalidFunction);
+    EXPECT_EQ(services->ioctlGetMediaId(6, fat32MediaCategory, reply).ax, errorInvalidDrive);
+    EXPECT_TRUE(services->ioctlGetMediaId(6, fat32MediaCategory, reply).carry);
+}
+
+TEST_F(Int21Test, RedirectionListNamesTheRemoteDrives)
+{
+    const std::string longSource(200, 's');
+    model->drives[2] = localDrive("ext4", "ROOT", 1);
+    model->drives[4] = remoteDrive("backup@nas:/export");
+    model->drives[6] = remoteDrive(longSource);
+    RedirectionName localName;
+    RedirectionName networkName;
+
+    Registers answer = services->getRedirectionEntry(0, localName, networkName);
+    ASSERT_FALSE(answer.carry);
+    EXPECT_EQ(answer.bx & 0xFF, diskDeviceType);
+    EXPECT_STREQ(localName, "E:");
+    EXPECT_STREQ(networkName, "backup@nas:/export");
+
+    answer = services->getRedirectionEntry(1, localName, networkName);
+    ASSERT_FALSE(answer.carry);
+    EXPECT_STREQ(localName, "G:");
+    EXPECT_EQ(std::string(networkName), longSource.substr(0, redirectionNameSize - 1));
+
+    answer = services->getRedirectionEntry(2, localName, networkName);
+    EXPECT_TRUE(answer.carry);
+    EXPECT_EQ(answer.ax, errorNoMoreFiles);
+}
+
+struct RemovableCase {
+    const char* name;
+    FakeHostDrive drive;
+    bool carry;
+    std::uint16_t ax;
+};
+
+FakeHostDrive removableDrive(bool removable, int result)
+{
+    FakeHostDrive drive = localDrive("vfat", "STICK", 1);
+    drive.removable = removable;
+    drive.removableResult = result;
+    return drive;
+}
+
+void PrintTo(const RemovableCase& given, std::ostream* out)
+{
+    *out << given.name;
+}
+
+class RemovableTest : public Int21Test, public ::testing::WithParamInterface<RemovableCase> {};
+
+TEST_P(RemovableTest, AnswersAsDosDoes)
+{
+    if (GetParam().drive.drive.attach != host::Attach::none) {
+        model->drives[3] = GetParam().drive;
+    }
+    const Registers answer = services->ioctlIsRemovable(driveD);
+    EXPECT_EQ(answer.carry, GetParam().carry);
+    EXPECT_EQ(answer.ax, GetParam().ax);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Int21, RemovableTest,
+    ::testing::Values(RemovableCase{"Removable", removableDrive(true, 0), false, 0},
+                      RemovableCase{"Fixed", removableDrive(false, 0), false, 1},
+                      RemovableCase{"NotReady", removableDrive(true, ETIMEDOUT), true, errorNotReady},
+                      RemovableCase{"Remote", remoteDrive("//server/share"), true, errorInvalidFunction},
+                      RemovableCase{"NoDrive", FakeHostDrive{}, true, errorInvalidDrive}),
+    [](const ::testing::TestParamInfo<RemovableCase>& param) { return std::string(param.param.name); });
+
+TEST_F(Int21Test, ExtendedFreeSpace)
+{
+    model->drives[2] = localDrive("ext4", "ROOT", 1);
+    model->drives[3] = localDrive("ext4", "DATA", 2);
+    model->drives[3].allocationResult = ETIMEDOUT;
+    FreeSpaceReply reply;
+    std::memset(reply.bytes, 0x5A, sizeof reply.bytes);
+
+    ASSERT_FALSE(services->getExtendedFreeSpace("c:\\", reply, FreeSpaceReply::size).carry);
+    EXPECT_EQ(getWord(reply.bytes + FreeSpaceReply::structureSize), FreeSpaceReply::size);
+    EXPECT_EQ(getDword(reply.bytes + FreeSpaceReply::sectorsPerCluster), 8u);
+    EXPECT_EQ(getDword(reply.bytes + FreeSpaceReply::bytesPerSector), 512u);
+    EXPECT_EQ(getDword(reply.bytes + FreeSpaceReply::availableClusters), 250u);
+    EXPECT_EQ(getDword(reply.bytes + FreeSpaceReply::totalClusters), 1000u);
+    EXPECT_EQ(getDword(reply.bytes + FreeSpaceReply::totalSectors), 8000u);
+    EXPECT_EQ(text(reply.bytes + FreeSpaceReply::reserved, 8), std::string(8, '\0'));
+
+    EXPECT_EQ(services->getExtendedFreeSpace("C:\\", reply, FreeSpaceReply::size - 1).ax, errorBadLength);
+    EXPECT_EQ(services->getExtendedFreeSpace("D:\\", reply, FreeSpaceReply::size).ax, errorNotReady);
+    EXPECT_EQ(services->getExtendedFreeSpace("E:\\", reply, FreeSpaceReply::size).ax, errorInvalidDrive);
+    EXPECT_EQ(services->getExtendedFreeSpace("", reply, FreeSpaceReply::size).ax, errorInvalidDrive);
+}
+
+TEST_F(Int21Test, ExtendedFreeSpaceKeepsLargeDrivesExact)
+{
+    model->drives[2] = localDrive("ext4", "BIG", 1);
+    model->drives[2].allocation = host::HostAllocation{4096, 3'000'000'000, 1'000'000'000, 512};
+    FreeSpaceReply reply{};
+    ASSERT_FALSE(services->getExtendedFreeSpace("C:\\", reply, FreeSpaceReply::size).carry);
+    const std::uint64_t unit = std::uint64_t{getDword(reply.bytes + FreeSpaceReply::sectorsPerCluster)}
+        * getDword(reply.bytes + FreeSpaceReply::bytesPerSector);
+    EXPECT_EQ(unit * getDword(reply.bytes + FreeSpaceReply::totalClusters), 4096ull * 3'000'000'000);
+    EXPECT_EQ(unit * getDword(reply.bytes + FreeSpaceReply::availableClusters), 4096ull * 1'000'000'000);
+}
+
+struct DiskFreeCase {
+    const char* name;
+    host::HostAllocation allocation;
+};
+
+void PrintTo(const DiskFreeCase& given, std::ostream* out)
+{
+    *out << given.name;
+}
+
+class DiskFreeTest : public Int21Test, public ::testing::WithParamInterface<DiskFreeCase> {};
+
+// Whatever the drive, the figures fit 16 bits and AX never reads as an invalid drive.
+TEST_P(DiskFreeTest, FiguresFitSixteenBits)
+{
+    model->drives[2] = localDrive("ext4", "ROOT", 1);
+    model->drives[2].allocation = GetParam().allocation;
+    const Registers answer = services->getDiskFreeSpace(driveC);
+    EXPECT_NE(answer.ax, invalidDriveAnswer);
+    EXPECT_GT(answer.ax, 0);
+    EXPECT_LE(answer.bx, answer.dx);
+    EXPECT_EQ(answer.cx, 512);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Int21, DiskFreeTest,
+    ::testing::Values(DiskFreeCase{"Small", {4096, 1000, 250, 512}},
+                      DiskFreeCase{"Huge", {4096, std::uint64_t{1} << 40, std::uint64_t{1} << 39, 512}},
+                      DiskFreeCase{"OddUnitOfManySectors", {512 * 100001, 10, 5, 512}}),
+    [](const ::testing::TestParamInfo<DiskFreeCase>& param) { return std::string(param.param.name); });
+
+TEST_F(Int21Test, DiskFreeSpace)
+{
+    model->drives[2] = localDrive("ext4", "ROOT", 1);
+    model->drives[3] = localDrive("ext4", "DATA", 2);
+    model->drives[3].allocationResult = EIO;
+
+    const Registers small = services->getDiskFreeSpace(driveC);
+    EXPECT_EQ(small.ax, 8);
+    EXPECT_EQ(small.bx, 250);
+    EXPECT_EQ(small.cx, 512);
+    EXPECT_EQ(small.dx, 1000);
+    EXPECT_EQ(services->getDiskFreeSpace(driveD).ax, invalidDriveAnswer);
+    EXPECT_EQ(services->getDiskFreeSpace(driveE).ax, invalidDriveAnswer);
+    EXPECT_EQ(services->getDiskFreeSpace(0).ax, invalidDriveAnswer);
+}
+
+} // namespace
+} // namespace kestra::testing
