@@ -1,5 +1,9 @@
 #include "platform/int21/Int21Services.h"
 
+#include "app/StoredTables.h"
+#include "dos/DosProbe.h"
+#include "dos/DosSurvey.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -107,6 +111,27 @@ TEST_F(LoopVolume, AnswersAsADosDriveWithItsLabelAndSerial)
         * getDword(space.bytes + FreeSpaceReply::bytesPerSector);
     EXPECT_EQ(unit * getDword(space.bytes + FreeSpaceReply::totalClusters),
               std::uint64_t{figures.f_blocks} * figures.f_frsize);
+}
+
+TEST_F(LoopVolume, ProbeShowsItsLabelLine)
+{
+    std::unique_ptr<DosServices> dos = makeDosServices();
+    MessageTable table(textEditionStoredTable);
+    DosSurvey survey(table);
+    surveyDrives(survey, *dos);
+
+    const DriveRecord* volume = nullptr;
+    for (const DriveRecord* record = survey.firstRecord; record != nullptr; record = record->next) {
+        if (std::strcmp(record->labelLine, "LONGLABEL11 Ser.# 1A2B:3C4D") == 0) {
+            volume = record;
+        }
+    }
+    ASSERT_NE(volume, nullptr) << "no drive shows the volume's label line";
+    EXPECT_EQ(volume->attachType, 'L');
+    EXPECT_STREQ(volume->fsName, "ext4    ");
+    EXPECT_EQ(volume->valid, 1u);
+    EXPECT_EQ(volume->removable, 0);
+    EXPECT_EQ(volume->isCD, 0u);
 }
 
 } // namespace
