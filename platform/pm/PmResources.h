@@ -36,13 +36,16 @@ struct DLGTEMPLATE {
     std::span<const DLGTITEM> children; // template order: child order and tab order
 };
 
-// One image of a pointer: a PNG whose transparent pixels are the mask.
+// One image of a pointer: a PNG whose transparent pixels are the mask. cxDisplay and
+// cyDisplay name the display it is made for, 0 for any.
 struct POINTERIMAGE {
     USHORT cx = 0;
     USHORT cy = 0;
     USHORT colours = 0;
     USHORT xHotspot = 0;
     USHORT yHotspot = 0;
+    USHORT cxDisplay = 0;
+    USHORT cyDisplay = 0;
     std::span<const unsigned char> png;
 };
 

@@ -25,6 +25,12 @@ QIcon iconFromResource(ULONG id)
         return icon;
     }
     for (const POINTERIMAGE& image : resource->images) {
+        // Today's displays have square pixels: an image drawn for a display with tall ones
+        // (a 640 x 350 one, say) would show squeezed.
+        bool squarePixels = image.cxDisplay * 3 == image.cyDisplay * 4;
+        if (image.cxDisplay != 0 && !squarePixels) {
+            continue;
+        }
         QImage picture;
         if (picture.loadFromData(image.png.data(), static_cast<int>(image.png.size()), "PNG")) {
             icon.addPixmap(QPixmap::fromImage(picture));

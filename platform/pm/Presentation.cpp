@@ -38,7 +38,6 @@ void applyPresParams(QWidget& widget, std::span<const PRESPARAM> presParams)
             break;
         case PP_BACKGROUNDCOLOR:
             palette.setColor(QPalette::Base, colour);
-            palette.setColor(QPalette::Window, colour);
             break;
         case PP_HILITEFOREGROUNDCOLOR:
             palette.setColor(QPalette::HighlightedText, colour);

@@ -1,0 +1,273 @@
+#include "platform/pm/ListBox.h"
+#include "platform/pm/PmDos.h"
+#include "platform/pm/Slider.h"
+#include "report/ReportLayout.h"
+#include "tests/ui/WindowedHarness.h"
+#include "ui/Gauge.h"
+
+#include <QContextMenuEvent>
+#include <QFontInfo>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace kestra::testing {
+namespace {
+
+using namespace pm;
+
+QString entryText(const WindowedRun& run, std::uint32_t number)
+{
+    return QString::fromUtf8(run.entry(number));
+}
+
+TEST(MainDialog, CreationShowsTitleIconListCaptionsRulerGrandTotalAndGauge)
+{
+    WindowedRun run;
+    run.program.drives = localDrives(3);
+    run.run([&](QDialog& main) {
+        QString title = entryText(run, 6);
+        ASSERT_GT(title.size(), 30);
+        EXPECT_EQ(main.windowTitle(), title);
+        EXPECT_EQ(main.windowIconText(), title.left(30));
+        EXPECT_FALSE(main.windowIcon().isNull());
+
+        EXPECT_EQ(labelText(main, 108), QString::fromUtf8(run.entry(24) + 1));
+        char ruler[messageStorage];
+        buildRuler(ruler, run.entry(23), run.survey->unitOption);
+        EXPECT_EQ(labelText(main, 110), QString::fromUtf8(ruler + 1));
+
+        QStringList lines = listLines(main);
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(lines[0].mid(2, 2), u"C:");
+        EXPECT_EQ(lines[2].mid(2, 2), u"E:");
+        EXPECT_EQ(lines[0][21], u'>') << "C: has the most free space";
+        EXPECT_EQ(lines[2][6], u'>') << "E: has the largest capacity";
+
+        QString grand = labelText(main, 106);
+        ASSERT_GE(grand.size(), 46);
+        EXPECT_EQ(grand.mid(36, 10), QString(10, u' '));
+
+        auto* gauge = dynamic_cast<Slider*>(control(main, 105));
+        ASSERT_NE(gauge, nullptr);
+        EXPECT_EQ(gauge->armPosition(), gaugeValue(run.math, run.survey->grandTotal, run.survey->grandFree));
+        EXPECT_EQ(gauge->armPosition(), 60);
+        EXPECT_EQ(run.survey->dialogWindow, handleFromWidget(&main));
+    });
+}
+
+TEST(MainDialog, RefreshReplacesTheList)
+{
+    WindowedRun run;
+    run.program.drives = localDrives(4);
+    run.run([&](QDialog& main) {
+        ASSERT_EQ(listLines(main).size(), 4);
+        run.program.drives = localDrives(2);
+        run.program.drives['C'].label = "RENAMED";
+        QTest::mouseClick(control(main, 102), Qt::LeftButton);
+        QStringList lines = listLines(main);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[0].contains(u"RENAMED"));
+        EXPECT_EQ(run.program.surveys, 2);
+    });
+}
+
+TEST(MainDialog, EnterPressesRefresh)
+{
+    WindowedRun run;
+    run.program.drives = localDrives(1);
+    run.run([&](QDialog& main) {
+        QTest::keyClick(&main, Qt::Key_Return);
+        EXPECT_EQ(run.program.surveys, 2);
+        EXPECT_TRUE(main.isVisible());
+    });
+}
+
+TEST(MainDialog, EscapeBeepsAndTheWindowStays)
+{
+    std::vector<std::pair<ULONG, ULONG>> beeps;
+    setBeepObserver([&beeps](ULONG frequency, ULONG duration) { beeps.emplace_back(frequency, duration); });
+    WindowedRun run;
+    run.run([&](QDialog& main) {
+        QTest::keyClick(&main, Qt::Key_Escape);
+        EXPECT_TRUE(main.isVisible());
+    });
+    setBeepObserver({});
+    ASSERT_EQ(beeps.size(), 1u);
+    EXPECT_EQ(beeps[0], std::make_pair(ULONG{100}, ULONG{100}));
+}
+
+TEST(MainDialog, QuitAndTheFrameCloseEndIt)
+{
+    for (bool fromFrame : {false, true}) {
+        WindowedRun run;
+        bool hidden = false;
+        run.run([&](QDialog& main) {
+            if (fromFrame) {
+                main.close();
+            } else {
+                QTest::mouseClick(control(main, 103), Qt::LeftButton);
+            }
+            hidden = !main.isVisible();
+        });
+        EXPECT_TRUE(hidden) << (fromFrame ? "frame close" : "Quit");
+    }
+}
+
+TEST(MainDialog, SystemMenuKeepsOnlyEnabledCommandsAndOffersMinimizeAndClose)
+{
+    WindowedRun run;
+    run.run([&](QDialog& main) {
+        MENUITEM item;
+        HWND dialog = handleFromWidget(&main);
+        WinSendMsg(WinWindowFromID(dialog, FID_SYSMENU), MM_QUERYITEM, MPFROM2SHORT(SC_SYSMENU, FALSE), MPFROMP(&item));
+        std::vector<USHORT> ids;
+        USHORT count = SHORT1FROMMR(WinSendMsg(item.hwndSubMenu, MM_QUERYITEMCOUNT, MPVOID(), MPVOID()));
+        for (USHORT position = 0; position < count; ++position) {
+            ids.push_back(SHORT1FROMMR(WinSendMsg(item.hwndSubMenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(position), MPVOID())));
+        }
+        EXPECT_EQ(ids, (std::vector<USHORT>{SC_MOVE, SC_MINIMIZE, SC_CLOSE, SC_TASKMANAGER}));
+
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), main.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&main, &request);
+        auto* offered = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(offered, nullptr);
+        QStringList texts;
+        for (QAction* action : offered->actions()) {
+            texts << action->text();
+        }
+        EXPECT_EQ(texts, (QStringList{u"Mi&nimize"_qs, u"&Close"_qs}));
+        offered->actions().front()->trigger();
+        offered->close();
+        EXPECT_TRUE(main.isMinimized());
+    });
+}
+
+TEST(MainDialog, DriveLinesNameTheirMountPointAsPlainTextTooltip)
+{
+    WindowedRun run;
+    run.program.drives = localDrives(2);
+    run.program.drives['D'].mountPoint = "/media/<b>usb</b> & co";
+    run.run([&](QDialog& main) {
+        auto* list = dynamic_cast<QListWidget*>(control(main, 101));
+        ASSERT_EQ(list->count(), 2);
+        EXPECT_TRUE(list->item(0)->toolTip().contains(u">/</p>"_qs)) << list->item(0)->toolTip().toStdString();
+        QString escaped = list->item(1)->toolTip();
+        EXPECT_TRUE(escaped.contains(u"/media/&lt;b&gt;usb&lt;/b&gt; &amp; co"_qs)) << escaped.toStdString();
+    });
+}
+
+void expectInsideWithoutOverlap(QDialog& dialog)
+{
+    std::vector<QWidget*> controls;
+    for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (handleFromWidget(child) != NULLHANDLE) {
+            controls.push_back(child);
+        }
+    }
+    ASSERT_FALSE(controls.empty());
+    for (std::size_t first = 0; first < controls.size(); ++first) {
+        EXPECT_TRUE(dialog.rect().contains(controls[first]->geometry()));
+        for (std::size_t second = first + 1; second < controls.size(); ++second) {
+            EXPECT_FALSE(controls[first]->geometry().intersects(controls[second]->geometry()))
+                << "controls " << first << " and " << second;
+        }
+    }
+}
+
+TEST(MainDialog, ControlsStandInsideWithoutOverlap)
+{
+    WindowedRun run;
+    run.run([&](QDialog& main) {
+        expectInsideWithoutOverlap(main);
+        EXPECT_EQ(main.minimumSize(), main.maximumSize()) << "no sizing border";
+        EXPECT_TRUE(main.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        EXPECT_FALSE(main.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        onNextDialog([](QDialog& help) {
+            expectInsideWithoutOverlap(help);
+            EXPECT_EQ(help.minimumSize(), help.maximumSize());
+            EXPECT_FALSE(help.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+            QTest::keyClick(&help, Qt::Key_Escape);
+        });
+        QTest::mouseClick(control(main, 107), Qt::LeftButton);
+    });
+}
+
+// Left edge of character `column` of a text shown at `left` in a font, in dialog pixels.
+double columnX(double left, const QFont& font, const QString& text, int column)
+{
+    return left + QFontMetricsF(font).horizontalAdvance(text.left(column));
+}
+
+TEST(MainDialog, CaptionsAndRulerStandOverTheListsFigureColumns)
+{
+    WindowedRun run;
+    run.program.drives = localDrives(2);
+    run.run([&](QDialog& main) {
+        auto* list = dynamic_cast<ListBox*>(control(main, 101));
+        auto* ruler = dynamic_cast<QLabel*>(control(main, 110));
+        auto* captions = dynamic_cast<QLabel*>(control(main, 108));
+        ASSERT_TRUE(list != nullptr && ruler != nullptr && captions != nullptr);
+        EXPECT_TRUE(QFontInfo(list->font()).fixedPitch());
+        EXPECT_EQ(ruler->font(), list->font());
+        EXPECT_EQ(captions->font(), list->font());
+        QString line = list->item(0)->text();
+        double listLeft = list->geometry().left() + list->viewport()->geometry().left() + list->textStart();
+        for (int column : {2, 5, 6, 10, 14, 17, 18, 20, 21, 25, 29, 32, 33}) {
+            double inList = columnX(listLeft, list->font(), line, column);
+            EXPECT_NEAR(columnX(ruler->geometry().left(), ruler->font(), ruler->text(), column), inList, 1.0) << column;
+            EXPECT_NEAR(columnX(captions->geometry().left(), captions->font(), captions->text(), column), inList, 1.0)
+                << column;
+        }
+    });
+}
+
+TEST(MainDialog, GaugeScaleAndGreenRibbon)
+{
+    WindowedRun run;
+    ScriptedDrive quarterFree;
+    quarterFree.units = 1000;
+    quarterFree.unitsAvailable = 250;
+    run.program.drives['C'] = quarterFree;
+    run.run([&](QDialog& main) {
+        auto* gauge = dynamic_cast<Slider*>(control(main, 105));
+        ASSERT_NE(gauge, nullptr);
+        EXPECT_EQ(gauge->armPosition(), 75);
+        EXPECT_EQ(gauge->increments(), 101);
+        EXPECT_EQ(gauge->shaftBreadth(), 20);
+        for (int tick = 0; tick <= 100; ++tick) {
+            int length = tick % 10 == 0 ? 10 : tick % 5 == 0 ? 7 : 4;
+            EXPECT_EQ(gauge->tickSize(tick), length) << tick;
+            EXPECT_EQ(gauge->scaleText(tick), tick % 10 == 0 ? QString::number(tick) : QString()) << tick;
+        }
+        QImage shown = gauge->grab().toImage();
+        QRect ribbon = gauge->ribbonRect();
+        EXPECT_EQ(shown.pixelColor(ribbon.left() + 3, ribbon.center().y()), QColor(0, 255, 0));
+        QPoint beyondArm(gauge->armRect().right() + 4, ribbon.center().y());
+        EXPECT_NE(shown.pixelColor(beyondArm), QColor(0, 255, 0));
+        EXPECT_TRUE(gauge->rect().contains(ribbon));
+    });
+}
+
+TEST(MainDialog, PictureForAPersonToLookAt)
+{
+    WindowedRun run;
+    run.program.drives = localDrives(5);
+    ScriptedDrive remote;
+    remote.remote = true;
+    remote.fsName = "NFS4";
+    remote.label = "nas:/export/backup";
+    remote.mountPoint = "/srv/backup";
+    run.program.drives['H'] = remote;
+    run.run([&](QDialog& main) {
+        QTest::qWait(20); // the list lays its lines out from the event loop
+        EXPECT_TRUE(main.grab().save(picturePath("main-dialog.png")));
+    });
+}
+
+} // namespace
+} // namespace kestra::testing
