@@ -30,9 +30,10 @@ inline constexpr std::int16_t defaultTextColour = pcLightGrey;
 inline constexpr std::int32_t defaultBackColour = pcBlack;
 
 // The text screen library the colour report draws with, under its own names. Writing starts at
-// the text position in the current colours; a line feed moves to the start of the next row and a
-// character past the right edge continues on the next row, both scrolling at the bottom. The
-// position stays on the row of the last character written.
+// the text position in the current colours, one character per cell (a UTF-8 character is one
+// character); a line feed moves to the start of the next row and a character past the right edge
+// continues on the next row, both scrolling at the bottom. The position stays on the row of the
+// last character written.
 class TextScreen {
 public:
     virtual ~TextScreen() = default;
