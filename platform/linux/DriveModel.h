@@ -41,15 +41,20 @@ struct FittedAllocation {
 FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t maxCount);
 
 // This machine's drives C: (index 2) to Z: (index 25). Query results are 0 on success or
-// an errno value; a query of a network or FUSE drive is bounded and fails with ETIMEDOUT.
+// an errno value: ENODEV for a letter without a drive; a query of a network or FUSE drive
+// is bounded and fails with ETIMEDOUT, and such a drive is not asked again in the run.
+// The answers are those of the last refresh; each is asked of the system once per refresh.
 class DriveModel {
 public:
     virtual ~DriveModel() = default;
-    // Reads the mount table once; a letter keeps its mount for the whole run.
+    // Reads the mount table once; a letter keeps its mount for the whole run. A letter
+    // whose mount went away has no drive; a new mount takes the lowest free letter.
     virtual void refresh() = 0;
-    // nullptr: no drive at that letter.
+    // nullptr: no drive at that letter. Valid until the next refresh.
     virtual const HostDrive* drive(unsigned index) const = 0;
+    // ENODATA: the volume has neither a label nor a UUID.
     virtual int volume(unsigned index, HostVolume& answer) = 0;
+    // A drive without a block device (network, FUSE) is not removable.
     virtual int removable(unsigned index, bool& answer) = 0;
     virtual int allocation(unsigned index, HostAllocation& answer) = 0;
 };

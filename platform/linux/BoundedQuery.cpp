@@ -1,0 +1,129 @@
+#include "platform/linux/BoundedQuery.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kestra::host {
+
+namespace {
+
+// Leaves the child only the answer pipe (returned, at 3 or above) and /dev/null on 0 to
+// 2: a child stuck in the kernel must not keep the program's output or sockets open
+// after the program has ended.
+int isolateChild(int answerFd)
+{
+    auto moved = sys::duplicate(answerFd, 3);
+    if (moved.isError())
+        return answerFd;
+    int kept = moved.value();
+    if (kept > 3)
+        static_cast<void>(sys::closeRange(3, static_cast<unsigned>(kept) - 1));
+    static_cast<void>(sys::closeRange(static_cast<unsigned>(kept) + 1, ~0U));
+    auto null = sys::open("/dev/null", O_RDWR);
+    for (int standard = 0; standard < 3; ++standard) {
+        if (null.isError())
+            static_cast<void>(sys::close(standard));
+        else if (null.value() != standard)
+            static_cast<void>(sys::dup2(null.value(), standard));
+    }
+    if (!null.isError() && null.value() > 2)
+        static_cast<void>(sys::close(null.value()));
+    return kept;
+}
+
+} // namespace
+
+void ChildReaper::reapEnded()
+{
+    std::erase_if(children_, [](pid_t pid) {
+        auto reaped = sys::waitpid(pid, nullptr, WNOHANG);
+        // ECHILD: someone else reaped it (SIGCHLD ignored); it is gone all the same.
+        return reaped.isError() || reaped.value() == pid;
+    });
+}
+
+ErrorOr<BoundedQuery> BoundedQuery::start(const std::string& path, std::chrono::steady_clock::time_point deadline,
+    ChildReaper& reaper)
+{
+    auto ends = sys::pipe2(O_CLOEXEC);
+    if (ends.isError())
+        return ends.error();
+    sys::FileDescriptor readEnd(ends.value()[0]);
+    sys::FileDescriptor writeEnd(ends.value()[1]);
+    auto pid = sys::fork();
+    if (pid.isError())
+        return pid.error();
+    if (pid.value() == 0) {
+        // Only async-signal-safe calls from here: the parent may have threads.
+        int answerFd = isolateChild(writeEnd.release());
+        MountAnswers answers = queryMountPoint(path.c_str());
+        static_cast<void>(sys::write(answerFd, &answers, sizeof answers));
+        _exit(0);
+    }
+    return BoundedQuery(pid.value(), std::move(readEnd), deadline, reaper);
+}
+
+BoundedQuery::BoundedQuery(pid_t pid, sys::FileDescriptor answers, std::chrono::steady_clock::time_point deadline,
+    ChildReaper& reaper)
+    : pid_(pid), answers_(std::move(answers)), deadline_(deadline), reaper_(&reaper)
+{
+}
+
+BoundedQuery::BoundedQuery(BoundedQuery&& other) noexcept
+    : pid_(std::exchange(other.pid_, 0)), answers_(std::move(other.answers_)), deadline_(other.deadline_),
+      reaper_(other.reaper_)
+{
+}
+
+BoundedQuery::~BoundedQuery()
+{
+    if (pid_ == 0)
+        return;
+    // A pipe that is readable means the child has written or ended: it must not be
+    // killed, its pid may already be free when SIGCHLD is ignored.
+    auto done = sys::pollReadable(answers_.get(), std::chrono::steady_clock::time_point{});
+    release(done.isError() || !done.value());
+}
+
+void BoundedQuery::release(bool kill)
+{
+    // The write end is open only while the child lives, so its pid is still its own.
+    if (kill)
+        static_cast<void>(sys::kill(pid_, SIGKILL));
+    reaper_->adopt(std::exchange(pid_, 0));
+    reaper_->reapEnded();
+    answers_.reset();
+}
+
+ErrorOr<MountAnswers> BoundedQuery::finish()
+{
+    auto ready = sys::pollReadable(answers_.get(), deadline_);
+    if (ready.isError()) {
+        release(true);
+        return ready.error();
+    }
+    if (!ready.value()) {
+        release(true);
+        return Error{"poll", ETIMEDOUT};
+    }
+    MountAnswers answers;
+    auto* bytes = reinterpret_cast<char*>(&answers);
+    std::size_t got = 0;
+    while (got < sizeof answers) {
+        auto part = sys::read(answers_.get(), bytes + got, sizeof answers - got);
+        if (part.isError() || part.value() == 0)
+            break;
+        got += part.value();
+    }
+    release(false);
+    if (got < sizeof answers)
+        return Error{"read", EIO};
+    return answers;
+}
+
+} // namespace kestra::host

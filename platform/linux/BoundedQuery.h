@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/linux/ErrorOr.h"
+#include "platform/linux/MountQuery.h"
+#include "platform/linux/System.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace kestra::host {
+
+// How long a network or FUSE drive may take to answer.
+inline constexpr std::chrono::seconds queryBound{2};
+
+// Children that ended or were killed, waiting to be reaped. Reaping never blocks: a
+// child stuck in the kernel stays here, and the program can still end.
+class ChildReaper {
+public:
+    ChildReaper() = default;
+    ChildReaper(const ChildReaper&) = delete;
+    ChildReaper& operator=(const ChildReaper&) = delete;
+    ~ChildReaper() { reapEnded(); }
+
+    void adopt(pid_t pid) { children_.push_back(pid); }
+    void reapEnded();
+
+private:
+    std::vector<pid_t> children_;
+};
+
+// All of one mount point's queries, made by a child process that sends its answers
+// through a pipe, so that a query stuck in the kernel holds the child and not this
+// process. Several run at once: each has its own deadline.
+class BoundedQuery {
+public:
+    static ErrorOr<BoundedQuery> start(const std::string& path, std::chrono::steady_clock::time_point deadline,
+        ChildReaper& reaper);
+
+    BoundedQuery(BoundedQuery&& other) noexcept;
+    BoundedQuery& operator=(BoundedQuery&&) = delete;
+    BoundedQuery(const BoundedQuery&) = delete;
+    BoundedQuery& operator=(const BoundedQuery&) = delete;
+    // A child that has not answered is killed.
+    ~BoundedQuery();
+
+    // The answers; ETIMEDOUT when the deadline passed first (the child is then killed),
+    // EIO when the child ended without answering.
+    ErrorOr<MountAnswers> finish();
+
+private:
+    BoundedQuery(pid_t pid, sys::FileDescriptor answers, std::chrono::steady_clock::time_point deadline,
+        ChildReaper& reaper);
+    void release(bool kill);
+
+    pid_t pid_ = 0;
+    sys::FileDescriptor answers_;
+    std::chrono::steady_clock::time_point deadline_;
+    ChildReaper* reaper_ = nullptr;
+};
+
+} // namespace kestra::host

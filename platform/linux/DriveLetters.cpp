@@ -1,0 +1,167 @@
+#include "platform/linux/DriveLetters.h"
+
+#include "platform/linux/TextClean.h"
+
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <libmount.h>
+
+namespace kestra::host {
+
+namespace {
+
+// Beyond libmount's pseudo file systems: memory file systems, read-only software images
+// (snaps, images served by squashfuse) and the desktop's document portal, which df also
+// counts as a dummy. autofs is named so that it can never slip through: touching its
+// mount point would trigger it.
+bool isUnletteredType(const std::string& type)
+{
+    static const std::unordered_set<std::string> types{
+        "autofs", "tmpfs", "ramfs", "devtmpfs", "squashfs", "erofs",
+        "fuse.snapfuse", "fuse.squashfuse", "fuse.squashfuse_ll", "fuse.portal",
+    };
+    return types.contains(type) || mnt_fstype_is_pseudofs(type.c_str()) != 0;
+}
+
+// As df decides: host:path (a colon before any slash) or //host/share.
+bool hasRemoteSource(std::string_view source)
+{
+    if (source.size() > 2 && source.starts_with("//") && source[2] != '/')
+        return true;
+    auto colon = source.find(':');
+    return colon != std::string_view::npos && colon > 0 && source.substr(0, colon).find('/') == std::string_view::npos;
+}
+
+// Mounts that a path can reach: not covered by a later mount on the same mount point,
+// with a mount point that can be reached. That holds for the root, for a mount stacked
+// on top of a mount whose mount point can be reached, and for a mount inside a
+// reachable one.
+std::vector<bool> reachableMounts(const MountTable& table)
+{
+    std::unordered_map<int, std::size_t> byId;
+    byId.reserve(table.size());
+    for (std::size_t i = 0; i < table.size(); ++i)
+        byId.emplace(table[i].id, i);
+
+    std::vector<std::size_t> parent(table.size());
+    std::vector<bool> stacked(table.size(), false);
+    std::vector<bool> covered(table.size(), false);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        auto found = byId.find(table[i].parentId);
+        parent[i] = found != byId.end() && found->second != i ? found->second : i;
+        stacked[i] = parent[i] != i && table[parent[i]].target == table[i].target;
+        if (stacked[i])
+            covered[parent[i]] = true;
+    }
+
+    // Whether each mount point can be reached, found once per mount along its parents.
+    enum class State { unknown, visiting, yes, no };
+    std::vector<State> pointReached(table.size(), State::unknown);
+    std::vector<std::size_t> chain;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        std::size_t at = i;
+        while (pointReached[at] == State::unknown && parent[at] != at) {
+            pointReached[at] = State::visiting;
+            chain.push_back(at);
+            at = parent[at];
+        }
+        // The top of the chain: the root, a mount already known, or a loop of parents
+        // (never in a kernel's table), which counts as reachable.
+        if (pointReached[at] != State::no)
+            pointReached[at] = State::yes;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            std::size_t up = parent[*it];
+            bool reached = pointReached[up] == State::yes && (stacked[*it] || !covered[up]);
+            pointReached[*it] = reached ? State::yes : State::no;
+        }
+        chain.clear();
+    }
+    std::vector<bool> answer(table.size());
+    for (std::size_t i = 0; i < table.size(); ++i)
+        answer[i] = !covered[i] && pointReached[i] == State::yes;
+    return answer;
+}
+
+LetteredMount letteredMountOf(const MountRecord& mount, Attach attach)
+{
+    return LetteredMount{mount.devno, attach, mount.fsType, mount.source, mount.target};
+}
+
+} // namespace
+
+bool LetteredMount::sameFileSystem(const LetteredMount& other) const
+{
+    return devno == other.devno && fsType == other.fsType && source == other.source;
+}
+
+Attach classifyMount(const MountRecord& mount, bool isRoot)
+{
+    if (!isRoot && isUnletteredType(mount.fsType))
+        return Attach::none;
+    if (mnt_fstype_is_netfs(mount.fsType.c_str()) != 0 || hasRemoteSource(mount.source))
+        return Attach::remote;
+    return Attach::local;
+}
+
+DriveLetters assignLetters(const MountTable& table, const DriveLetters& previous)
+{
+    const std::vector<bool> reachable = reachableMounts(table);
+
+    DriveLetters next;
+    std::unordered_set<dev_t> seen;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (reachable[i] && table[i].target == "/") {
+            next[0] = letteredMountOf(table[i], classifyMount(table[i], true));
+            seen.insert(table[i].devno);
+            break;
+        }
+    }
+
+    // The other file systems, each through its first reachable mount, in table order.
+    std::vector<LetteredMount> candidates;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (!reachable[i] || seen.contains(table[i].devno))
+            continue;
+        Attach attach = classifyMount(table[i], false);
+        if (attach == Attach::none)
+            continue;
+        seen.insert(table[i].devno);
+        candidates.push_back(letteredMountOf(table[i], attach));
+    }
+
+    std::unordered_map<dev_t, std::size_t> candidateByDevno;
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        candidateByDevno.emplace(candidates[i].devno, i);
+    std::vector<bool> placed(candidates.size(), false);
+    for (std::size_t slot = 1; slot < driveCount; ++slot) {
+        if (!previous[slot])
+            continue;
+        auto found = candidateByDevno.find(previous[slot]->devno);
+        if (found != candidateByDevno.end() && candidates[found->second].sameFileSystem(*previous[slot])) {
+            next[slot] = candidates[found->second];
+            placed[found->second] = true;
+        }
+    }
+
+    std::size_t freeSlot = 1;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (placed[i])
+            continue;
+        while (freeSlot < driveCount && next[freeSlot])
+            ++freeSlot;
+        if (freeSlot == driveCount)
+            break;
+        next[freeSlot] = candidates[i];
+    }
+    return next;
+}
+
+HostDrive hostDriveOf(const LetteredMount& mount)
+{
+    return HostDrive{mount.attach, cleanText(mount.fsType), cleanText(mount.source), cleanText(mount.target)};
+}
+
+} // namespace kestra::host

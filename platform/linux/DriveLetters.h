@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/linux/DriveModel.h"
+#include "platform/linux/MountTable.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace kestra::host {
+
+inline constexpr unsigned firstDriveIndex = 2; // C:
+inline constexpr unsigned driveCount = 24;     // C: to Z:
+
+// A file system that holds a letter, seen through its first reachable mount. Texts are
+// raw: target is the path to query.
+struct LetteredMount {
+    dev_t devno = 0;
+    Attach attach = Attach::none;
+    std::string fsType;
+    std::string source;
+    std::string target;
+
+    // The same file system as on an earlier survey.
+    bool sameFileSystem(const LetteredMount& other) const;
+};
+
+// Slot 0 is C:, slot 23 is Z:.
+using DriveLetters = std::array<std::optional<LetteredMount>, driveCount>;
+
+// local or remote for a mount that gets a letter; none for pseudo, memory and software
+// image file systems. The root always gets one.
+Attach classifyMount(const MountRecord& mount, bool isRoot);
+
+// C: for the root file system; every file system that kept its mount keeps its letter;
+// the others take the lowest free letters in the table's order. A file system mounted
+// more than once is seen through its first mount; a mount hidden under a later one
+// cannot be reached and counts as absent.
+DriveLetters assignLetters(const MountTable& table, const DriveLetters& previous);
+
+// The answers of a lettered mount, its texts cleaned.
+HostDrive hostDriveOf(const LetteredMount& mount);
+
+} // namespace kestra::host

@@ -1,0 +1,214 @@
+#include "platform/linux/BlockDevices.h"
+#include "platform/linux/BoundedQuery.h"
+#include "platform/linux/DriveLetters.h"
+#include "platform/linux/DriveModel.h"
+#include "platform/linux/MountQuery.h"
+#include "platform/linux/System.h"
+#include "platform/linux/TextClean.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include <sys/sysmacros.h>
+
+namespace kestra::host {
+
+namespace {
+
+// The block device behind a mount: the table's device number when it names one, else
+// the source when that is a device node (btrfs shows an anonymous number). Only paths
+// under /dev are looked at: any other source may be a remote name.
+dev_t blockDeviceOf(const LetteredMount& mount)
+{
+    if (mount.attach != Attach::local)
+        return 0;
+    if (major(mount.devno) != 0)
+        return mount.devno;
+    if (!mount.source.starts_with("/dev/"))
+        return 0;
+    auto status = sys::stat(mount.source.c_str());
+    if (status.isError() || !S_ISBLK(status.value().st_mode))
+        return 0;
+    return status.value().st_rdev;
+}
+
+class LinuxDriveModel final : public DriveModel {
+public:
+    explicit LinuxDriveModel(std::string mountInfoPath) : mountInfoPath_(std::move(mountInfoPath)) {}
+
+    void refresh() override;
+    const HostDrive* drive(unsigned index) const override;
+    int volume(unsigned index, HostVolume& answer) override;
+    int removable(unsigned index, bool& answer) override;
+    int allocation(unsigned index, HostAllocation& answer) override;
+
+private:
+    struct Drive {
+        LetteredMount mount;
+        HostDrive shown;
+        dev_t device = 0;
+        // A local block device answers at once and is asked in this process; every
+        // other drive is asked by a child, within the bound.
+        bool direct = false;
+        std::optional<BoundedQuery> query;
+        std::optional<ErrorOr<MountAnswers>> answers;
+    };
+
+    Drive* find(unsigned index);
+    const ErrorOr<MountAnswers>& answersOf(Drive& drive);
+    bool isStuck(const LetteredMount& mount) const;
+
+    std::string mountInfoPath_;
+    BlockDevices devices_;
+    // Declared before the drives: their unfinished queries hand their children to it.
+    ChildReaper reaper_;
+    DriveLetters letters_;
+    std::array<std::optional<Drive>, driveCount> drives_;
+    // Drives whose query ran out of time: they are not asked again in this run.
+    std::vector<LetteredMount> stuck_;
+};
+
+void LinuxDriveModel::refresh()
+{
+    reaper_.reapEnded();
+    for (auto& drive : drives_)
+        drive.reset();
+    auto text = sys::readFile(mountInfoPath_.c_str());
+    // Without a table no drive answers, but the letters stay theirs for the next survey.
+    if (text.isError())
+        return;
+    letters_ = assignLetters(parseMountInfo(text.value()), letters_);
+
+    const auto deadline = std::chrono::steady_clock::now() + queryBound;
+    for (std::size_t slot = 0; slot < driveCount; ++slot) {
+        if (!letters_[slot])
+            continue;
+        Drive& drive = drives_[slot].emplace();
+        drive.mount = *letters_[slot];
+        drive.shown = hostDriveOf(drive.mount);
+        drive.device = blockDeviceOf(drive.mount);
+        drive.direct = drive.device != 0 && !drive.mount.fsType.starts_with("fuse");
+        if (drive.direct)
+            continue;
+        if (isStuck(drive.mount)) {
+            drive.answers = Error{"poll", ETIMEDOUT};
+            continue;
+        }
+        // Every slow drive starts now, so that the survey waits about one bound in all.
+        auto started = BoundedQuery::start(drive.mount.target, deadline, reaper_);
+        if (started.isError())
+            drive.answers = started.error();
+        else
+            drive.query.emplace(std::move(started.value()));
+    }
+}
+
+const HostDrive* LinuxDriveModel::drive(unsigned index) const
+{
+    if (index < firstDriveIndex || index >= firstDriveIndex + driveCount)
+        return nullptr;
+    const auto& found = drives_[index - firstDriveIndex];
+    return found ? &found->shown : nullptr;
+}
+
+LinuxDriveModel::Drive* LinuxDriveModel::find(unsigned index)
+{
+    if (index < firstDriveIndex || index >= firstDriveIndex + driveCount)
+        return nullptr;
+    auto& found = drives_[index - firstDriveIndex];
+    return found ? &*found : nullptr;
+}
+
+bool LinuxDriveModel::isStuck(const LetteredMount& mount) const
+{
+    return std::any_of(stuck_.begin(), stuck_.end(), [&](const LetteredMount& m) { return m.sameFileSystem(mount); });
+}
+
+const ErrorOr<MountAnswers>& LinuxDriveModel::answersOf(Drive& drive)
+{
+    if (drive.answers)
+        return *drive.answers;
+    if (drive.direct) {
+        drive.answers = queryMountPoint(drive.mount.target.c_str());
+    } else {
+        drive.answers = drive.query->finish();
+        drive.query.reset();
+        if (drive.answers->isError() && drive.answers->error().code == ETIMEDOUT)
+            stuck_.push_back(drive.mount);
+    }
+    return *drive.answers;
+}
+
+int LinuxDriveModel::volume(unsigned index, HostVolume& answer)
+{
+    Drive* drive = find(index);
+    if (drive == nullptr)
+        return ENODEV;
+    const auto& answers = answersOf(*drive);
+    if (answers.isError())
+        return answers.error().code;
+
+    VolumeFacts facts = volumeFactsOf(answers.value());
+    // In this order so that no root is needed where the system offers another source.
+    // udev's and the cache's records may be left from an earlier volume on the device:
+    // a different type, or a label other than the file system's own, shows it.
+    if (drive->device != 0) {
+        auto fillFromRecord = [&](const VolumeFacts& record) {
+            bool labelsAgree = !facts.label || !record.label || *facts.label == *record.label;
+            if (typesAgree(drive->mount.fsType, record.fsType) && labelsAgree)
+                facts.fillFrom(record);
+        };
+        if (!facts.complete())
+            fillFromRecord(devices_.udevVolume(drive->device));
+        if (!facts.complete())
+            fillFromRecord(BlockDevices::blkidCacheVolume(drive->device));
+        if (!facts.complete())
+            facts.fillFrom(BlockDevices::blkidProbeVolume(drive->device));
+    }
+    bool hasLabel = facts.label && !facts.label->empty();
+    if (!hasLabel && !facts.serial)
+        return ENODATA;
+    answer.label = cleanText(facts.label.value_or(std::string()), maxLabelBytes);
+    answer.serial = facts.serial.value_or(0);
+    return 0;
+}
+
+int LinuxDriveModel::removable(unsigned index, bool& answer)
+{
+    Drive* drive = find(index);
+    if (drive == nullptr)
+        return ENODEV;
+    if (drive->device == 0) {
+        answer = false;
+        return 0;
+    }
+    auto found = devices_.removable(drive->device);
+    if (found.isError())
+        return found.error().code;
+    answer = found.value();
+    return 0;
+}
+
+int LinuxDriveModel::allocation(unsigned index, HostAllocation& answer)
+{
+    Drive* drive = find(index);
+    if (drive == nullptr)
+        return ENODEV;
+    const auto& answers = answersOf(*drive);
+    if (answers.isError())
+        return answers.error().code;
+    if (answers.value().statError != 0)
+        return answers.value().statError;
+    answer.unitBytes = answers.value().unitBytes;
+    answer.totalUnits = answers.value().totalUnits;
+    answer.availableUnits = answers.value().availableUnits;
+    answer.sectorSize = drive->device != 0 ? devices_.logicalSectorSize(drive->device) : 512;
+    return 0;
+}
+
+} // namespace
+
+std::unique_ptr<DriveModel> makeLinuxDriveModel() { return std::make_unique<LinuxDriveModel>("/proc/self/mountinfo"); }
+
+} // namespace kestra::host

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace kestra::host {
+
+// One line of the mount table, its escapes (\040) undone; texts are raw system names.
+struct MountRecord {
+    int id = 0;
+    int parentId = 0;
+    dev_t devno = 0; // the file system's device number: equal for every mount of it
+    std::string fsType;
+    std::string source;
+    std::string target;
+};
+
+using MountTable = std::vector<MountRecord>;
+
+// Parses the text of a mountinfo file with libmount; lines it cannot read are left out.
+MountTable parseMountInfo(std::string_view text);
+
+} // namespace kestra::host

@@ -1,0 +1,196 @@
+#include "platform/linux/System.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kestra::host::sys {
+
+namespace {
+
+// Runs call until it ends with something other than EINTR.
+template <typename Call>
+auto retry(Call call)
+{
+    decltype(call()) result;
+    do {
+        result = call();
+    } while (result == -1 && errno == EINTR);
+    return result;
+}
+
+Error failed(const char* call) { return Error{call, errno}; }
+
+} // namespace
+
+ErrorOr<int> open(const char* path, int flags)
+{
+    int fd = retry([&] { return ::open(path, flags | O_CLOEXEC); });
+    if (fd == -1)
+        return failed("open");
+    return fd;
+}
+
+ErrorOr<Done> close(int fd)
+{
+    // Linux releases the descriptor even when close reports EINTR; retrying could close
+    // a descriptor another thread just got.
+    if (::close(fd) == -1 && errno != EINTR)
+        return failed("close");
+    return Done{};
+}
+
+ErrorOr<std::size_t> read(int fd, void* buffer, std::size_t count)
+{
+    ssize_t got = retry([&] { return ::read(fd, buffer, count); });
+    if (got == -1)
+        return failed("read");
+    return static_cast<std::size_t>(got);
+}
+
+ErrorOr<std::size_t> write(int fd, const void* buffer, std::size_t count)
+{
+    ssize_t put = retry([&] { return ::write(fd, buffer, count); });
+    if (put == -1)
+        return failed("write");
+    return static_cast<std::size_t>(put);
+}
+
+ErrorOr<int> duplicate(int fd, int lowest)
+{
+    int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, lowest);
+    if (copy == -1)
+        return failed("fcntl");
+    return copy;
+}
+
+ErrorOr<Done> dup2(int fd, int target)
+{
+    if (retry([&] { return ::dup2(fd, target); }) == -1)
+        return failed("dup2");
+    return Done{};
+}
+
+ErrorOr<Done> closeRange(unsigned first, unsigned last)
+{
+    if (::close_range(first, last, 0) == -1)
+        return failed("close_range");
+    return Done{};
+}
+
+ErrorOr<int> ioctl(int fd, unsigned long request, void* argument)
+{
+    int result = retry([&] { return ::ioctl(fd, request, argument); });
+    if (result == -1)
+        return failed("ioctl");
+    return result;
+}
+
+ErrorOr<struct stat> stat(const char* path)
+{
+    struct stat answer {};
+    if (retry([&] { return ::stat(path, &answer); }) == -1)
+        return failed("stat");
+    return answer;
+}
+
+ErrorOr<struct statvfs> statvfs(const char* path)
+{
+    struct statvfs answer {};
+    if (retry([&] { return ::statvfs(path, &answer); }) == -1)
+        return failed("statvfs");
+    return answer;
+}
+
+ErrorOr<std::array<int, 2>> pipe2(int flags)
+{
+    std::array<int, 2> ends{-1, -1};
+    if (::pipe2(ends.data(), flags) == -1)
+        return failed("pipe2");
+    return ends;
+}
+
+ErrorOr<pid_t> fork()
+{
+    pid_t pid = ::fork();
+    if (pid == -1)
+        return failed("fork");
+    return pid;
+}
+
+ErrorOr<Done> kill(pid_t pid, int signal)
+{
+    if (::kill(pid, signal) == -1)
+        return failed("kill");
+    return Done{};
+}
+
+ErrorOr<pid_t> waitpid(pid_t pid, int* status, int options)
+{
+    pid_t result = retry([&] { return ::waitpid(pid, status, options); });
+    if (result == -1)
+        return failed("waitpid");
+    return result;
+}
+
+ErrorOr<bool> pollReadable(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    using namespace std::chrono;
+    for (;;) {
+        auto left = ceil<milliseconds>(deadline - steady_clock::now()).count();
+        pollfd entry{fd, POLLIN, 0};
+        int ready = ::poll(&entry, 1, left > 0 ? static_cast<int>(left) : 0);
+        if (ready == -1 && errno == EINTR)
+            continue;
+        if (ready == -1)
+            return failed("poll");
+        return ready > 0;
+    }
+}
+
+ErrorOr<std::string> readFile(const char* path)
+{
+    auto fd = open(path, O_RDONLY);
+    if (fd.isError())
+        return fd.error();
+    FileDescriptor file(fd.value());
+    std::string text;
+    char chunk[16384];
+    for (;;) {
+        auto got = read(file.get(), chunk, sizeof chunk);
+        if (got.isError())
+            return got.error();
+        if (got.value() == 0)
+            return text;
+        text.append(chunk, got.value());
+    }
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+int FileDescriptor::release()
+{
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+void FileDescriptor::reset()
+{
+    if (fd_ != -1)
+        static_cast<void>(close(release()));
+}
+
+} // namespace kestra::host::sys

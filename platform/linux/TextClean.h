@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kestra::host {
+
+// Longest text a drive answer carries (its field holds 255 bytes with the NUL).
+inline constexpr std::size_t maxTextBytes = 254;
+// A volume label, as the label fields hold it.
+inline constexpr std::size_t maxLabelBytes = 11;
+
+// A name from the system made safe to show: control characters (below 0x20, and 0x7F)
+// become '?', and the text is cut to maxBytes without splitting a UTF-8 character.
+std::string cleanText(std::string_view text, std::size_t maxBytes = maxTextBytes);
+
+} // namespace kestra::host

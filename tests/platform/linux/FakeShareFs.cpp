@@ -1,0 +1,81 @@
+// A FUSE file system for the tests: an empty directory with fixed statfs figures, or,
+// with "stuck", one whose statfs never answers. Each statfs call is counted in a file.
+//   kestra_test_fuse_share share|stuck COUNTFILE MOUNTPOINT -f -o fsname=...,subtype=...
+#define FUSE_USE_VERSION 31
+
+#include <fuse.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+bool stuck = false;
+const char* countFile = nullptr;
+std::atomic<int> statfsCalls{0};
+
+void recordCall()
+{
+    std::string count = std::to_string(++statfsCalls) + "\n";
+    int fd = open(countFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd == -1)
+        return;
+    if (write(fd, count.data(), count.size()) < 0)
+        count.clear();
+    close(fd);
+}
+
+int getattrOf(const char* path, struct stat* status, fuse_file_info*)
+{
+    std::memset(status, 0, sizeof *status);
+    if (std::strcmp(path, "/") != 0)
+        return -ENOENT;
+    status->st_mode = S_IFDIR | 0755;
+    status->st_nlink = 2;
+    return 0;
+}
+
+int readdirOf(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags)
+{
+    fill(buffer, ".", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
+    fill(buffer, "..", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
+    return 0;
+}
+
+int statfsOf(const char*, struct statvfs* figures)
+{
+    recordCall();
+    while (stuck)
+        pause();
+    std::memset(figures, 0, sizeof *figures);
+    figures->f_bsize = 4096;
+    figures->f_frsize = 4096;
+    figures->f_blocks = 25600;
+    figures->f_bfree = 12800;
+    figures->f_bavail = 12000;
+    figures->f_namemax = 255;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4)
+        return 2;
+    stuck = std::strcmp(argv[1], "stuck") == 0;
+    countFile = argv[2];
+    std::vector<char*> fuseArgs{argv[0]};
+    fuseArgs.insert(fuseArgs.end(), argv + 3, argv + argc);
+    fuse_operations operations{};
+    operations.getattr = getattrOf;
+    operations.readdir = readdirOf;
+    operations.statfs = statfsOf;
+    return fuse_main(static_cast<int>(fuseArgs.size()), fuseArgs.data(), &operations, nullptr);
+}

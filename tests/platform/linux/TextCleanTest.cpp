@@ -1,0 +1,45 @@
+#include "platform/linux/TextClean.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kestra::host {
+namespace {
+
+struct CleanCase {
+    const char* name;
+    std::string text;
+    std::size_t maxBytes;
+    std::string expected;
+};
+
+class CleanTextTest : public ::testing::TestWithParam<CleanCase> {};
+
+TEST_P(CleanTextTest, MakesSystemNamesSafe)
+{
+    EXPECT_EQ(cleanText(GetParam().text, GetParam().maxBytes), GetParam().expected);
+}
+
+const std::string a252(252, 'a');
+const std::string a253(253, 'a');
+
+INSTANTIATE_TEST_SUITE_P(Names, CleanTextTest,
+    ::testing::Values(
+        CleanCase{"PlainTextStays", "/media/user/My Disk", 254, "/media/user/My Disk"},
+        CleanCase{"ControlCharactersBecomeQuestionMarks", "a\tb\nc\x7f" "d", 254, "a?b?c?d"},
+        CleanCase{"TerminalEscapeIsDefused", "\x1b]0;owned\x07\x1b[2J", 254, "?]0;owned??[2J"},
+        CleanCase{"NonAsciiStays", "Müll €", 254, "Müll €"},
+        CleanCase{"LongTextIsCutTo254", std::string(300, 'x'), 254, std::string(254, 'x')},
+        CleanCase{"TwoByteCharacterThatFitsStays", a252 + "é", 254, a252 + "é"},
+        CleanCase{"TwoByteCharacterAcrossTheLimitGoes", a253 + "é", 254, a253},
+        CleanCase{"ThreeByteCharacterAcrossTheLimitGoes", a252 + "€", 254, a252},
+        CleanCase{"FourByteCharacterAcrossTheLimitGoes", a252 + "\xF0\x9F\x92\xBE", 254, a252},
+        CleanCase{"LabelIsCutToElevenBytes", "KESTRA-VOLUME", 11, "KESTRA-VOLU"},
+        CleanCase{"LabelCutKeepsWholeCharacters", "ÄÄÄÄÄÄ", 11, "ÄÄÄÄÄ"},
+        CleanCase{"StrayContinuationBytesAreCutWhereTheyStand", std::string(20, '\x80'), 11, std::string(11, '\x80')},
+        CleanCase{"ControlCharacterBeyondTheCutIsDropped", std::string(254, 'a') + "\x1b", 254, std::string(254, 'a')}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+} // namespace
+} // namespace kestra::host

@@ -1,0 +1,136 @@
+#include "platform/linux/BlockDevices.h"
+#include "platform/linux/VolumeId.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace kestra::host {
+namespace {
+
+struct SerialCase {
+    const char* name;
+    const char* uuid;
+    const char* fsType;
+    std::optional<std::uint32_t> expected;
+};
+
+class SerialFromUuidTest : public ::testing::TestWithParam<SerialCase> {};
+
+TEST_P(SerialFromUuidTest, TakesTheVolumeSerial)
+{
+    EXPECT_EQ(serialFromUuidText(GetParam().uuid, GetParam().fsType), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Uuids, SerialFromUuidTest,
+    ::testing::Values(
+        SerialCase{"FatSerialIsTheVolumeSerial", "1A2B-3C4D", "vfat", 0x1A2B3C4D},
+        SerialCase{"ExfatSerialIsTheVolumeSerial", "1a2b-3c4d", "exfat", 0x1A2B3C4D},
+        SerialCase{"UuidGivesItsFirstEightDigits", "0fa1e2d3-c4b5-4a69-8877-665544332211", "ext4", 0x0FA1E2D3},
+        SerialCase{"NtfsGivesTheLowHalfOfItsSerial", "0123456789ABCDEF", "ntfs", 0x89ABCDEF},
+        SerialCase{"SixteenDigitsOfAnotherTypeGiveTheFirstEight", "0123456789ABCDEF", "hfsplus", 0x01234567},
+        SerialCase{"ShortSerialIsTakenWhole", "ABC", "minix", 0xABC},
+        SerialCase{"IsoDateStampGivesItsFirstDigits", "2023-01-02-03-04-05-00", "iso9660", 0x20230102},
+        SerialCase{"NoDigitsNoSerial", "", "ext4", std::nullopt},
+        SerialCase{"NotHexNoSerial", "zz-top", "ext4", std::nullopt}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(SerialFromUuidBytes, SixteenBytesGiveTheFirstFourBigEndian)
+{
+    const std::uint8_t uuid[16] = {0x1A, 0x2B, 0x3C, 0x4D, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    EXPECT_EQ(serialFromUuidBytes(uuid, 16), 0x1A2B3C4Du);
+    EXPECT_EQ(serialFromUuidBytes(uuid, 8), std::nullopt);
+    const std::uint8_t zeros[16] = {};
+    EXPECT_EQ(serialFromUuidBytes(zeros, 16), std::nullopt);
+}
+
+TEST(DecodeUdevText, UndoesHexEscapesOnly)
+{
+    EXPECT_EQ(decodeUdevText("My\\x20Disk"), "My Disk");
+    EXPECT_EQ(decodeUdevText("back\\x5cslash"), "back\\slash");
+    EXPECT_EQ(decodeUdevText("cut\\x2"), "cut\\x2");
+    EXPECT_EQ(decodeUdevText("odd\\xzz"), "odd\\xzz");
+}
+
+TEST(TypesAgree, StaleRecordsShowByTheirType)
+{
+    EXPECT_TRUE(typesAgree("btrfs", "btrfs"));
+    EXPECT_FALSE(typesAgree("btrfs", "ext4"));
+    EXPECT_TRUE(typesAgree("ext4", "ext3"));
+    EXPECT_TRUE(typesAgree("ntfs3", "ntfs"));
+    EXPECT_TRUE(typesAgree("fuseblk", "exfat"));
+    EXPECT_TRUE(typesAgree("xfs", ""));
+    EXPECT_FALSE(typesAgree("vfat", "exfat"));
+}
+
+TEST(VolumeFacts, LaterSourcesFillOnlyWhatIsMissing)
+{
+    VolumeFacts facts{std::string(), std::nullopt, ""};
+    facts.fillFrom(VolumeFacts{std::string("OTHER"), 0x1234u, "ext4"});
+    EXPECT_EQ(facts.label, std::string());
+    EXPECT_EQ(facts.serial, 0x1234u);
+    EXPECT_TRUE(facts.complete());
+}
+
+// libblkid reads an image file as it reads a device; no mount and no root needed.
+class ProbeImageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kestra-probe-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string image(const char* name) const { return (dir_ / name).string(); }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(ProbeImageTest, Ext4LabelAndUuid)
+{
+    const std::string path = image("ext4.img");
+    if (std::system(("truncate -s 8M " + path + " && mkfs.ext4 -q -F -L 'KESTRA EXT4' "
+                     "-U 0fa1e2d3-c4b5-4a69-8877-665544332211 " + path + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "mkfs.ext4 is not available";
+    VolumeFacts facts = probeVolume(path.c_str());
+    EXPECT_EQ(facts.label, "KESTRA EXT4");
+    EXPECT_EQ(facts.serial, 0x0FA1E2D3u);
+}
+
+TEST_F(ProbeImageTest, FatVolumeSerial)
+{
+    const std::string path = image("fat.img");
+    if (std::system(("mkfs.fat -C -i 1A2B3C4D -n KESTRAFAT " + path + " 2048 >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "mkfs.fat is not available";
+    VolumeFacts facts = probeVolume(path.c_str());
+    EXPECT_EQ(facts.label, "KESTRAFAT");
+    EXPECT_EQ(facts.serial, 0x1A2B3C4Du);
+}
+
+TEST_F(ProbeImageTest, UnlabelledVolumeHasAnEmptyLabel)
+{
+    const std::string path = image("plain.img");
+    if (std::system(("mkfs.fat -C -i 00C0FFEE " + path + " 2048 >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "mkfs.fat is not available";
+    VolumeFacts facts = probeVolume(path.c_str());
+    EXPECT_EQ(facts.label, std::string());
+    EXPECT_EQ(facts.serial, 0x00C0FFEEu);
+}
+
+TEST_F(ProbeImageTest, NoFileSystemNoFacts)
+{
+    const std::string path = image("zeros.img");
+    ASSERT_EQ(std::system(("truncate -s 1M " + path).c_str()), 0);
+    VolumeFacts facts = probeVolume(path.c_str());
+    EXPECT_FALSE(facts.label);
+    EXPECT_FALSE(facts.serial);
+}
+
+} // namespace
+} // namespace kestra::host
