@@ -32,7 +32,9 @@ public:
 
     void run(const std::function<void(QDialog& main)>& steps)
     {
-        QTimer::singleShot(0, [&steps] {
+        QTimer shown; // ends with this call, so it never fires in a later run
+        shown.setSingleShot(true);
+        QObject::connect(&shown, &QTimer::timeout, [&steps] {
             QPointer<QDialog> main = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (main.isNull()) {
                 ADD_FAILURE() << "no main dialog shown";
@@ -43,6 +45,7 @@ public:
                 pm::WinSendMsg(pm::handleFromWidget(main), pm::WM_COMMAND, pm::MPFROMSHORT(103), pm::MPVOID());
             }
         });
+        shown.start(0);
         runWindowedEdition(*survey, math, program, &program);
     }
 
