@@ -178,5 +178,18 @@ TEST_F(TerminalReport, WritesPlainTextWithMarksAndNoColoursWithT)
                                             static_cast<int>(plain.back().size()) + 1));
 }
 
+// A terminal that cannot place the cursor or colour the text gets the plain report.
+TEST_F(TerminalReport, FallsBackToPlainTextWithoutCursorAddressing)
+{
+    TmuxPane pane(25, 80, "TERM=dumb " + kestdos);
+    ASSERT_TRUE(pane.finished());
+    const auto rows = pane.capture();
+    ASSERT_GE(rows.size(), plain.size() + 1);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(withoutFigures(textOf(rows[i + 1]), plain[i]), withoutFigures(plain[i], plain[i]));
+        EXPECT_EQ(coloursOf(rows[i + 1]), std::string(textOf(rows[i + 1]).size(), '.'));
+    }
+}
+
 } // namespace
 } // namespace kestra::testing
