@@ -36,8 +36,9 @@ struct DLGTEMPLATE {
     std::span<const DLGTITEM> children; // template order: child order and tab order
 };
 
-// One image of a pointer: a PNG whose transparent pixels are the mask. cxDisplay and
-// cyDisplay name the display it is made for, 0 for any.
+// One image of a pointer: cx * cy palette indices, top row first; palette entries are
+// 0xAARRGGBB, and those with alpha 0 are the mask. cxDisplay and cyDisplay name the display
+// it is made for, 0 for any.
 struct POINTERIMAGE {
     USHORT cx = 0;
     USHORT cy = 0;
@@ -46,7 +47,8 @@ struct POINTERIMAGE {
     USHORT yHotspot = 0;
     USHORT cxDisplay = 0;
     USHORT cyDisplay = 0;
-    std::span<const unsigned char> png;
+    std::span<const ULONG> palette;
+    std::span<const UCHAR> pixels;
 };
 
 struct POINTERRESOURCE {

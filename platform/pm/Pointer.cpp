@@ -4,6 +4,8 @@
 #include "platform/pm/Window.h"
 
 #include <QImage>
+#include <QList>
+#include <algorithm>
 #include <unordered_map>
 
 namespace kestra::pm {
@@ -31,10 +33,19 @@ QIcon iconFromResource(ULONG id)
         if (image.cxDisplay != 0 && !squarePixels) {
             continue;
         }
-        QImage picture;
-        if (picture.loadFromData(image.png.data(), static_cast<int>(image.png.size()), "PNG")) {
-            icon.addPixmap(QPixmap::fromImage(picture));
+        bool whole = image.pixels.size() == std::size_t{image.cx} * image.cy
+                     && std::all_of(image.pixels.begin(), image.pixels.end(),
+                                    [&image](UCHAR index) { return index < image.palette.size(); });
+        if (!whole) {
+            continue;
         }
+        QImage picture(image.cx, image.cy, QImage::Format_Indexed8);
+        picture.setColorTable(QList<QRgb>(image.palette.begin(), image.palette.end()));
+        for (int row = 0; row < image.cy; ++row) {
+            std::copy_n(image.pixels.data() + std::size_t{image.cx} * static_cast<std::size_t>(row), image.cx,
+                        picture.scanLine(row));
+        }
+        icon.addPixmap(QPixmap::fromImage(picture));
     }
     return icon;
 }

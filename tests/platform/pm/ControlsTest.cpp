@@ -134,7 +134,7 @@ TEST_F(ControlsTest, StaticsShowPlainTextAndTheIconAtTheSystemSize)
     });
 }
 
-TEST_F(ControlsTest, PointerLeavesOutImagesForDisplaysWithTallPixels)
+TEST_F(ControlsTest, PointerLeavesOutImagesForDisplaysWithTallPixelsAndBrokenOnes)
 {
     bindTestResources();
     QIcon icon = iconFromResource(pointerId);

@@ -1,7 +1,5 @@
 #include "tests/platform/pm/LayerFixture.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QColor>
 #include <QImage>
 
@@ -25,16 +23,12 @@ constexpr DLGTITEM controls[] = {
 const DLGTEMPLATE testTemplate{850, {WC_FRAME, testDialogId, "", WS_VISIBLE | FS_DLGBORDER, 10, 10, 200, 90, {}, &frameData},
                                controls};
 
-std::vector<unsigned char> pngOf(int size, QColor colour)
-{
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return std::vector<unsigned char>(bytes.begin(), bytes.end());
-}
+// One colour all over, with the mask's entry first in the palette.
+struct Plain {
+    explicit Plain(int size, QColor colour) : palette{0x00000000, colour.rgba()}, pixels(std::size_t(size) * size, 1) {}
+    std::vector<ULONG> palette;
+    std::vector<UCHAR> pixels;
+};
 
 } // namespace
 
@@ -52,13 +46,17 @@ MRESULT scriptedProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 void bindTestResources()
 {
-    static const std::vector<unsigned char> small = pngOf(32, Qt::red);
-    static const std::vector<unsigned char> large = pngOf(40, Qt::blue);
-    static const std::vector<unsigned char> squeezed = pngOf(32, Qt::green);
+    static const Plain small(32, Qt::red);
+    static const Plain large(40, Qt::blue);
+    static const Plain squeezed(32, Qt::green);
+    static const Plain broken(8, Qt::black);
+    static const UCHAR pastThePalette[64] = {7};
     static const POINTERIMAGE images[] = {
-        {32, 32, 16, 16, 16, 0, 0, small},
-        {40, 40, 256, 20, 20, 1024, 768, large},
-        {32, 32, 16, 16, 16, 640, 350, squeezed},
+        {32, 32, 16, 16, 16, 0, 0, small.palette, small.pixels},
+        {40, 40, 256, 20, 20, 1024, 768, large.palette, large.pixels},
+        {32, 32, 16, 16, 16, 640, 350, squeezed.palette, squeezed.pixels},
+        {8, 8, 16, 4, 4, 0, 0, broken.palette, pastThePalette},
+        {16, 16, 16, 8, 8, 0, 0, broken.palette, broken.pixels},
     };
     static const POINTERRESOURCE pointer{pointerId, images};
     static const DLGTEMPLATE* const dialogs[] = {&testTemplate};
