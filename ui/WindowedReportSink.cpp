@@ -29,19 +29,19 @@ void WindowedReportSink::head(const char*, const char* captions, const char* rul
 
 void WindowedReportSink::addLine(const char* line)
 {
-    WinSendMsg(WinWindowFromID(survey_.dialogWindow, reportListId), LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)),
-               MPFROMP(line + 1));
+    WinSendMsg(WinWindowFromID(survey_.dialogWindow, reportListId), LM_INSERTITEM,
+        MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(line + 1));
 }
 
 void WindowedReportSink::driveLine(char* line, bool holdsMaxFree, bool holdsMaxTotal)
 {
     putMarks(line, holdsMaxFree, holdsMaxTotal);
     USHORT row = SHORT1FROMMR(WinSendMsg(WinWindowFromID(survey_.dialogWindow, reportListId), LM_INSERTITEM,
-                                         MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(line + 1)));
+        MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(line + 1)));
     if (mountPoints_ != nullptr) {
         std::string where = mountPoints_->mountPoint(line[1 + letterColumn]);
         WinSendMsg(WinWindowFromID(survey_.dialogWindow, reportListId), LM_SETITEMTIPTEXT, MPFROMSHORT(row),
-                   MPFROMP(where.c_str()));
+            MPFROMP(where.c_str()));
     }
 }
 

@@ -10,8 +10,8 @@ namespace kestra {
 
 using namespace pm;
 
-void runWindowedEdition(WindowedSurvey& survey, const ByteMath& math, ControlProgram& controlProgram,
-                        const MountPointLookup* mountPoints)
+void runWindowedEdition(
+    WindowedSurvey& survey, const ByteMath& math, ControlProgram& controlProgram, const MountPointLookup* mountPoints)
 {
     bindProgramResources(programResources());
     WindowedProcess& process = windowedProcess();

@@ -12,6 +12,6 @@ namespace kestra {
 // objects are reachable by the dialog procedures (windowedProcess) while it runs. Without
 // mount points the report list has no tooltips.
 void runWindowedEdition(WindowedSurvey& survey, const ByteMath& math, ControlProgram& controlProgram,
-                        const MountPointLookup* mountPoints = nullptr);
+    const MountPointLookup* mountPoints = nullptr);
 
 } // namespace kestra

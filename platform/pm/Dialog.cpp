@@ -25,9 +25,12 @@ ULONG frameFlagsOf(const DLGTITEM& frame)
     return data == nullptr ? 0 : data->flCreateFlags;
 }
 
-Qt::WindowFlags windowFlagsFor(ULONG frameFlags)
+// A dialog of the desktop's own is the program's main window for the window manager (task bar,
+// minimizing); one with an owner is a dialog kept above its owner.
+Qt::WindowFlags windowFlagsFor(ULONG frameFlags, bool owned)
 {
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint;
+    Qt::WindowFlags flags
+        = (owned ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint;
     if ((frameFlags & FCF_TITLEBAR) != 0) {
         flags |= Qt::WindowTitleHint;
     }
@@ -47,7 +50,7 @@ Dialog::Dialog(const DLGTEMPLATE& dialogTemplate, PFNWP procedure, QWidget* owne
 {
     const DLGTITEM& frame = dialogTemplate.frame;
     ULONG frameFlags = frameFlagsOf(frame);
-    setWindowFlags(windowFlagsFor(frameFlags));
+    setWindowFlags(windowFlagsFor(frameFlags, owner != nullptr));
     setWindowTitle(textFromPm(frame.text));
     applyPresParams(*this, frame.presParams);
     DialogUnits units(font());

@@ -14,7 +14,7 @@ namespace {
 // when selected, on the highlight colours; no icons, no eliding.
 class LineDelegate : public QStyledItemDelegate {
 public:
-    LineDelegate(const ListBox& listBox) : QStyledItemDelegate(nullptr), listBox_(listBox) {}
+    LineDelegate(const ListBox& listBox) : QStyledItemDelegate(nullptr), listBox_(listBox) { }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -26,8 +26,8 @@ public:
         painter->setFont(option.font);
         painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         QRect textArea = option.rect.adjusted(listBox_.textStart(), 0, 0, 0);
-        painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          index.data(Qt::DisplayRole).toString());
+        painter->drawText(
+            textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, index.data(Qt::DisplayRole).toString());
         if ((option.state & QStyle::State_HasFocus) != 0) {
             QPen dotted(palette.color(QPalette::Text), 1, Qt::DotLine);
             painter->setPen(dotted);
@@ -48,7 +48,8 @@ private:
 
 } // namespace
 
-ListBox::ListBox(const DLGTITEM& item, QWidget* parent, int textIndent) : QListWidget(parent), Window(item.id), textStart_(0)
+ListBox::ListBox(const DLGTITEM& item, QWidget* parent, int textIndent)
+    : QListWidget(parent), Window(item.id), textStart_(0)
 {
     setItemDelegate(new LineDelegate(*this));
     itemDelegate()->setParent(this);
@@ -81,7 +82,8 @@ MRESULT ListBox::message(ULONG msg, MPARAM mp1, MPARAM mp2)
         }
         // Plain text always: a tooltip would take markup in outside input for rich text.
         QString tip = textFromPm(static_cast<PCSZ>(PVOIDFROMMP(mp2)));
-        line->setToolTip(tip.isEmpty() ? QString() : QStringLiteral("<p style='white-space:pre'>%1</p>").arg(tip.toHtmlEscaped()));
+        line->setToolTip(
+            tip.isEmpty() ? QString() : QStringLiteral("<p style='white-space:pre'>%1</p>").arg(tip.toHtmlEscaped()));
         return MRFROMLONG(TRUE);
     }
     default:

@@ -6,7 +6,9 @@
 
 namespace kestra::pm {
 
-Menu::Menu(USHORT id) : Window(id) {}
+Menu::Menu(USHORT id) : Window(id)
+{
+}
 
 void Menu::append(Item item)
 {
@@ -49,7 +51,7 @@ MRESULT Menu::message(ULONG msg, MPARAM mp1, MPARAM mp2)
         }
         const Item& item = menu->items_[position];
         *answer = MENUITEM{static_cast<SHORT>(position), item.style, item.attribute, item.id,
-                           item.subMenu ? item.subMenu->handle() : NULLHANDLE, 0};
+            item.subMenu ? item.subMenu->handle() : NULLHANDLE, 0};
         return MRFROMLONG(TRUE);
     }
     case MM_QUERYITEMATTR: {

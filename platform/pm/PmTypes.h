@@ -38,23 +38,68 @@ using MPARAM = void*;
 using MRESULT = void*;
 using PFNWP = MRESULT (*)(HWND, ULONG, MPARAM, MPARAM);
 
-inline MPARAM MPFROMLONG(ULONG value) { return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(value)); }
-inline MPARAM MPFROMSHORT(USHORT value) { return MPFROMLONG(value); }
-inline MPARAM MPFROM2SHORT(USHORT low, USHORT high) { return MPFROMLONG(ULONG(low) | ULONG(high) << 16); }
-inline MPARAM MPFROMP(const void* pointer) { return const_cast<void*>(pointer); }
-inline MPARAM MPFROMHWND(HWND window) { return reinterpret_cast<MPARAM>(window); }
-inline MPARAM MPVOID() { return nullptr; }
+inline MPARAM MPFROMLONG(ULONG value)
+{
+    return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(value));
+}
+inline MPARAM MPFROMSHORT(USHORT value)
+{
+    return MPFROMLONG(value);
+}
+inline MPARAM MPFROM2SHORT(USHORT low, USHORT high)
+{
+    return MPFROMLONG(ULONG(low) | ULONG(high) << 16);
+}
+inline MPARAM MPFROMP(const void* pointer)
+{
+    return const_cast<void*>(pointer);
+}
+inline MPARAM MPFROMHWND(HWND window)
+{
+    return reinterpret_cast<MPARAM>(window);
+}
+inline MPARAM MPVOID()
+{
+    return nullptr;
+}
 
-inline ULONG LONGFROMMP(MPARAM mp) { return static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(mp)); }
-inline USHORT SHORT1FROMMP(MPARAM mp) { return static_cast<USHORT>(LONGFROMMP(mp)); }
-inline USHORT SHORT2FROMMP(MPARAM mp) { return static_cast<USHORT>(LONGFROMMP(mp) >> 16); }
-inline void* PVOIDFROMMP(MPARAM mp) { return mp; }
-inline HWND HWNDFROMMP(MPARAM mp) { return reinterpret_cast<HWND>(mp); }
+inline ULONG LONGFROMMP(MPARAM mp)
+{
+    return static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(mp));
+}
+inline USHORT SHORT1FROMMP(MPARAM mp)
+{
+    return static_cast<USHORT>(LONGFROMMP(mp));
+}
+inline USHORT SHORT2FROMMP(MPARAM mp)
+{
+    return static_cast<USHORT>(LONGFROMMP(mp) >> 16);
+}
+inline void* PVOIDFROMMP(MPARAM mp)
+{
+    return mp;
+}
+inline HWND HWNDFROMMP(MPARAM mp)
+{
+    return reinterpret_cast<HWND>(mp);
+}
 
-inline MRESULT MRFROMLONG(ULONG value) { return MPFROMLONG(value); }
-inline MRESULT MRFROMSHORT(USHORT value) { return MPFROMLONG(value); }
-inline ULONG LONGFROMMR(MRESULT mr) { return LONGFROMMP(mr); }
-inline USHORT SHORT1FROMMR(MRESULT mr) { return SHORT1FROMMP(mr); }
+inline MRESULT MRFROMLONG(ULONG value)
+{
+    return MPFROMLONG(value);
+}
+inline MRESULT MRFROMSHORT(USHORT value)
+{
+    return MPFROMLONG(value);
+}
+inline ULONG LONGFROMMR(MRESULT mr)
+{
+    return LONGFROMMP(mr);
+}
+inline USHORT SHORT1FROMMR(MRESULT mr)
+{
+    return SHORT1FROMMP(mr);
+}
 
 struct POINTL {
     LONG x = 0;

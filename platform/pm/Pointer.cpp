@@ -34,8 +34,8 @@ QIcon iconFromResource(ULONG id)
             continue;
         }
         bool whole = image.pixels.size() == std::size_t{image.cx} * image.cy
-                     && std::all_of(image.pixels.begin(), image.pixels.end(),
-                                    [&image](UCHAR index) { return index < image.palette.size(); });
+            && std::all_of(image.pixels.begin(), image.pixels.end(),
+                [&image](UCHAR index) { return index < image.palette.size(); });
         if (!whole) {
             continue;
         }
@@ -43,7 +43,7 @@ QIcon iconFromResource(ULONG id)
         picture.setColorTable(QList<QRgb>(image.palette.begin(), image.palette.end()));
         for (int row = 0; row < image.cy; ++row) {
             std::copy_n(image.pixels.data() + std::size_t{image.cx} * static_cast<std::size_t>(row), image.cx,
-                        picture.scanLine(row));
+                picture.scanLine(row));
         }
         icon.addPixmap(QPixmap::fromImage(picture));
     }

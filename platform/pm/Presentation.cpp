@@ -20,8 +20,7 @@ QFont fontFromNameSize(PCSZ nameSize, const QFont& fallback)
         return fallback;
     }
     QString face = text.mid(dot + 1);
-    QFont font = face == u"System Monospaced" ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
-                                               : QFont(face);
+    QFont font = face == u"System Monospaced" ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(face);
     font.setPointSize(points);
     return font;
 }

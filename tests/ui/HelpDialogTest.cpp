@@ -81,11 +81,12 @@ TEST(HelpDialog, SystemMenuKeepsMoveCloseWindowListAndOffersClose)
         onNextDialog([&](QDialog& help) {
             MENUITEM item;
             WinSendMsg(WinWindowFromID(handleFromWidget(&help), FID_SYSMENU), MM_QUERYITEM,
-                       MPFROM2SHORT(SC_SYSMENU, FALSE), MPFROMP(&item));
+                MPFROM2SHORT(SC_SYSMENU, FALSE), MPFROMP(&item));
             std::vector<USHORT> ids;
             USHORT count = SHORT1FROMMR(WinSendMsg(item.hwndSubMenu, MM_QUERYITEMCOUNT, MPVOID(), MPVOID()));
             for (USHORT position = 0; position < count; ++position) {
-                ids.push_back(SHORT1FROMMR(WinSendMsg(item.hwndSubMenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(position), MPVOID())));
+                ids.push_back(
+                    SHORT1FROMMR(WinSendMsg(item.hwndSubMenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(position), MPVOID())));
             }
             EXPECT_EQ(ids, (std::vector<USHORT>{SC_MOVE, SC_CLOSE, SC_TASKMANAGER}));
 

@@ -128,7 +128,8 @@ TEST(MainDialog, SystemMenuKeepsOnlyEnabledCommandsAndOffersMinimizeAndClose)
         std::vector<USHORT> ids;
         USHORT count = SHORT1FROMMR(WinSendMsg(item.hwndSubMenu, MM_QUERYITEMCOUNT, MPVOID(), MPVOID()));
         for (USHORT position = 0; position < count; ++position) {
-            ids.push_back(SHORT1FROMMR(WinSendMsg(item.hwndSubMenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(position), MPVOID())));
+            ids.push_back(
+                SHORT1FROMMR(WinSendMsg(item.hwndSubMenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(position), MPVOID())));
         }
         EXPECT_EQ(ids, (std::vector<USHORT>{SC_MOVE, SC_MINIMIZE, SC_CLOSE, SC_TASKMANAGER}));
 
@@ -186,11 +187,13 @@ TEST(MainDialog, ControlsStandInsideWithoutOverlap)
         expectInsideWithoutOverlap(main);
         EXPECT_EQ(main.minimumSize(), main.maximumSize()) << "no sizing border";
         EXPECT_TRUE(main.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        EXPECT_EQ(main.windowType(), Qt::Window) << "the program's main window";
         EXPECT_FALSE(main.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         onNextDialog([](QDialog& help) {
             expectInsideWithoutOverlap(help);
             EXPECT_EQ(help.minimumSize(), help.maximumSize());
             EXPECT_FALSE(help.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+            EXPECT_EQ(help.windowType(), Qt::Dialog);
             QTest::keyClick(&help, Qt::Key_Escape);
         });
         QTest::mouseClick(control(main, 107), Qt::LeftButton);

@@ -15,7 +15,7 @@ namespace kestra::testing {
 struct ScriptedDrive {
     bool remote = false;
     std::string fsName = "EXT4";
-    std::string label = "SYSTEM";    // the remote resource for a remote drive
+    std::string label = "SYSTEM"; // the remote resource for a remote drive
     ULONG serial = 0x1234ABCD;
     ULONG sectorsPerUnit = 8;
     USHORT bytesPerSector = 512;
@@ -45,7 +45,7 @@ public:
         std::string data = drive->remote ? drive->label : std::string();
         std::string texts = std::string(device, 2) + '\0' + drive->fsName + '\0' + data + '\0';
         USHORT header[4] = {drive->remote ? FSAT_REMOTEDRV : FSAT_LOCALDRV, 2,
-                            static_cast<USHORT>(drive->fsName.size()), static_cast<USHORT>(data.size())};
+            static_cast<USHORT>(drive->fsName.size()), static_cast<USHORT>(data.size())};
         auto* bytes = reinterpret_cast<UCHAR*>(reply);
         std::size_t size = std::min<std::size_t>(fsqNameOffset + texts.size(), *length);
         std::memcpy(bytes, header, sizeof header);

@@ -23,8 +23,8 @@ TEST_F(ControlsTest, ListBoxInsertsAtTheEndOrAtAPlaceAndEmpties)
         auto* list = dynamic_cast<ListBox*>(child(dialog, listId));
         ASSERT_NE(list, nullptr);
         auto insert = [window](SHORT place, const char* text) {
-            return static_cast<SHORT>(SHORT1FROMMR(WinSendDlgItemMsg(window, listId, LM_INSERTITEM,
-                                                                     MPFROMSHORT(static_cast<USHORT>(place)), MPFROMP(text))));
+            return static_cast<SHORT>(SHORT1FROMMR(WinSendDlgItemMsg(
+                window, listId, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(place)), MPFROMP(text))));
         };
         EXPECT_EQ(insert(LIT_END, "second"), 0);
         EXPECT_EQ(insert(LIT_END, "third \xE2\x82\xAC"), 1);
@@ -33,9 +33,11 @@ TEST_F(ControlsTest, ListBoxInsertsAtTheEndOrAtAPlaceAndEmpties)
         EXPECT_EQ(list->item(0)->text(), u"first"_qs);
         EXPECT_EQ(list->item(2)->text(), u"third €"_qs);
 
-        EXPECT_EQ(WinSendDlgItemMsg(window, listId, LM_SETITEMTIPTEXT, MPFROMSHORT(2), MPFROMP("<i>a</i>")), MRFROMLONG(TRUE));
+        EXPECT_EQ(WinSendDlgItemMsg(window, listId, LM_SETITEMTIPTEXT, MPFROMSHORT(2), MPFROMP("<i>a</i>")),
+            MRFROMLONG(TRUE));
         EXPECT_TRUE(list->item(2)->toolTip().contains(u"&lt;i&gt;a&lt;/i&gt;"_qs));
-        EXPECT_EQ(WinSendDlgItemMsg(window, listId, LM_SETITEMTIPTEXT, MPFROMSHORT(3), MPFROMP("x")), MRFROMLONG(FALSE));
+        EXPECT_EQ(
+            WinSendDlgItemMsg(window, listId, LM_SETITEMTIPTEXT, MPFROMSHORT(3), MPFROMP("x")), MRFROMLONG(FALSE));
 
         EXPECT_EQ(WinSendDlgItemMsg(window, listId, LM_DELETEALL, MPVOID(), MPVOID()), MRFROMLONG(TRUE));
         EXPECT_EQ(list->count(), 0);
@@ -94,7 +96,7 @@ TEST_F(ControlsTest, SliderAsksItsOwnerToDrawEachPartInWindowCoordinates)
     runTestDialog([&parts](QDialog& dialog) {
         auto* slider = dynamic_cast<Slider*>(child(dialog, sliderId));
         WinSendMsg(handleFromWidget(slider), SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE),
-                   MPFROMSHORT(5));
+            MPFROMSHORT(5));
         parts.clear();
         QImage shown = slider->grab().toImage();
         ASSERT_EQ(parts.size(), 4u);
@@ -109,7 +111,8 @@ TEST_F(ControlsTest, SliderAsksItsOwnerToDrawEachPartInWindowCoordinates)
         EXPECT_EQ(ribbon.xRight - ribbon.xLeft, slider->ribbonRect().width());
         QRect inWidget = slider->ribbonRect();
         EXPECT_EQ(shown.pixelColor(inWidget.left() + 1, inWidget.center().y()), QColor(0, 255, 0));
-        EXPECT_EQ(WinFillRect(parts[2].hps, &ribbon, CLR_GREEN), FALSE) << "the presentation space ended with the paint";
+        EXPECT_EQ(WinFillRect(parts[2].hps, &ribbon, CLR_GREEN), FALSE)
+            << "the presentation space ended with the paint";
     });
 }
 

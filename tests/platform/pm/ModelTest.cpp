@@ -103,7 +103,8 @@ TEST(SystemMenu, ModelsTheFramesPullDownWithItsDisabledItemsAndSeparators)
             MENUITEM item;
             pullDown.message(MM_QUERYITEM, MPFROM2SHORT(id, FALSE), MPFROMP(&item));
             separators += (item.afStyle & MIS_SEPARATOR) != 0 ? 1 : 0;
-            if (SHORT1FROMMR(pullDown.message(MM_QUERYITEMATTR, MPFROM2SHORT(id, FALSE), MPFROMSHORT(MIA_DISABLED))) != 0) {
+            if (SHORT1FROMMR(pullDown.message(MM_QUERYITEMATTR, MPFROM2SHORT(id, FALSE), MPFROMSHORT(MIA_DISABLED)))
+                != 0) {
                 disabled.push_back(id);
             }
         }
@@ -116,7 +117,8 @@ TEST(SystemMenu, QueriesAndDeletionsByIdAndPosition)
 {
     auto systemMenu = makeSystemMenu(FCF_SYSMENU, FS_DLGBORDER);
     Menu& pullDown = pullDownOf(*systemMenu);
-    EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(pullDown.message(MM_ITEMIDFROMPOSITION, MPFROMSHORT(9), MPVOID()))), MIT_ERROR);
+    EXPECT_EQ(
+        static_cast<SHORT>(SHORT1FROMMR(pullDown.message(MM_ITEMIDFROMPOSITION, MPFROMSHORT(9), MPVOID()))), MIT_ERROR);
     MENUITEM item;
     EXPECT_EQ(pullDown.message(MM_QUERYITEM, MPFROM2SHORT(SC_SYSMENU, FALSE), MPFROMP(&item)), MRFROMLONG(FALSE));
     // Not searched below unless asked.
@@ -126,7 +128,8 @@ TEST(SystemMenu, QueriesAndDeletionsByIdAndPosition)
     EXPECT_EQ(item.iPosition, 6);
 
     EXPECT_EQ(SHORT1FROMMR(pullDown.message(MM_DELETEITEM, MPFROM2SHORT(SC_MOVE, FALSE), MPVOID())), 8);
-    EXPECT_EQ(SHORT1FROMMR(pullDown.message(MM_DELETEITEM, MPFROM2SHORT(SC_MOVE, FALSE), MPVOID())), 8) << "gone already";
+    EXPECT_EQ(SHORT1FROMMR(pullDown.message(MM_DELETEITEM, MPFROM2SHORT(SC_MOVE, FALSE), MPVOID())), 8)
+        << "gone already";
     EXPECT_EQ(SHORT1FROMMR(systemMenu->message(MM_DELETEITEM, MPFROM2SHORT(SC_CLOSE, TRUE), MPVOID())), 7);
     EXPECT_EQ(itemIds(pullDown).size(), 7u);
 }
