@@ -15,7 +15,9 @@ void runWindowedEdition(
 {
     bindProgramResources(programResources());
     WindowedProcess& process = windowedProcess();
-    process = WindowedProcess{&survey, &math, &controlProgram, NULLHANDLE, mountPoints};
+    const MountPointLookup* lookup
+        = mountPoints != nullptr ? mountPoints : dynamic_cast<const MountPointLookup*>(&controlProgram);
+    process = WindowedProcess{&survey, &math, &controlProgram, NULLHANDLE, lookup};
 
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);

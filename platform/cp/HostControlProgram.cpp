@@ -97,6 +97,13 @@ HostControlProgram::HostControlProgram(std::unique_ptr<host::DriveModel> model)
 {
 }
 
+std::string HostControlProgram::mountPoint(char letter) const
+{
+    const char name[] = {letter, ':', '\0'};
+    const host::HostDrive* drive = driveAt(*model_, indexOfDeviceName(name));
+    return drive == nullptr ? std::string() : drive->mountPoint;
+}
+
 // Linux never shows a pop-up for a drive, so there is no mode to set; the probe calls this
 // first on every survey, which makes it the place where a survey reads the mount table once.
 APIRET HostControlProgram::DosError(ULONG)

@@ -2,6 +2,7 @@
 
 #include "platform/linux/DriveModel.h"
 #include "survey/ControlProgram.h"
+#include "ui/MountPointLookup.h"
 
 #include <memory>
 
@@ -9,7 +10,7 @@ namespace kestra {
 
 // The Control Program calls of the drive probe, answered from this machine's drives: a
 // lettered mount is a drive, a network or FUSE mount a remote one.
-class HostControlProgram final : public ControlProgram {
+class HostControlProgram final : public ControlProgram, public MountPointLookup {
 public:
     explicit HostControlProgram(std::unique_ptr<host::DriveModel> model);
 
@@ -19,6 +20,9 @@ public:
     APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf) override;
     APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
                        PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen) override;
+
+    // For the report list's tooltips: where the letter is mounted, from the last survey's table.
+    std::string mountPoint(char letter) const override;
 
 private:
     std::unique_ptr<host::DriveModel> model_;

@@ -46,7 +46,7 @@ public:
             }
         });
         shown.start(0);
-        runWindowedEdition(*survey, math, program, &program);
+        runWindowedEdition(*survey, math, program); // the mount points from the program itself
     }
 
     const char* entry(std::uint32_t number) const { return table_->entry(number); }

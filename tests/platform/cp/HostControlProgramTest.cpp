@@ -316,5 +316,14 @@ TEST_F(HostCalls, TheProbeReadsWhatTheCallsAnswer)
     EXPECT_EQ(d.valid, 0u);
 }
 
+TEST_F(HostCalls, MountPointOfALetterForTheReportList)
+{
+    EXPECT_EQ(system.mountPoint('C'), "/mnt");
+    EXPECT_EQ(system.mountPoint('N'), "/net");
+    for (char noDrive : {'D', 'A', 'Z', '?', '\0'}) {
+        EXPECT_EQ(system.mountPoint(noDrive), "") << static_cast<int>(noDrive);
+    }
+}
+
 } // namespace
 } // namespace kestra
