@@ -67,46 +67,35 @@ BlockDevices::~BlockDevices()
         udev_unref(udev_);
 }
 
-ErrorOr<bool> BlockDevices::removable(dev_t device) const
+DeviceFacts BlockDevices::describe(dev_t device) const
 {
-    if (udev_ == nullptr)
-        return Error{"udev_new", ENOMEM};
+    DeviceFacts facts;
+    if (udev_ == nullptr) {
+        facts.error = ENOMEM;
+        return facts;
+    }
     errno = 0;
     UdevDevice found(udev_device_new_from_devnum(udev_, 'b', device));
-    if (!found)
-        return Error{"udev_device_new_from_devnum", errno != 0 ? errno : ENODEV};
-    const char* value = udev_device_get_sysattr_value(wholeDisk(found.get()), "removable");
-    return value != nullptr && std::string_view(value) == "1";
-}
-
-std::uint32_t BlockDevices::logicalSectorSize(dev_t device) const
-{
-    if (udev_ == nullptr)
-        return 512;
-    UdevDevice found(udev_device_new_from_devnum(udev_, 'b', device));
-    if (!found)
-        return 512;
-    const char* value = udev_device_get_sysattr_value(wholeDisk(found.get()), "queue/logical_block_size");
-    if (value == nullptr)
-        return 512;
-    std::string_view text(value);
-    std::uint32_t size = 0;
-    auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), size);
-    return failure == std::errc() && size != 0 ? size : 512;
-}
-
-VolumeFacts BlockDevices::udevVolume(dev_t device) const
-{
-    if (udev_ == nullptr)
-        return {};
-    UdevDevice found(udev_device_new_from_devnum(udev_, 'b', device));
-    if (!found)
-        return {};
+    if (!found) {
+        facts.error = errno != 0 ? errno : ENODEV;
+        return facts;
+    }
+    udev_device* disk = wholeDisk(found.get());
+    const char* removable = udev_device_get_sysattr_value(disk, "removable");
+    facts.removable = removable != nullptr && std::string_view(removable) == "1";
+    if (const char* size = udev_device_get_sysattr_value(disk, "queue/logical_block_size")) {
+        std::string_view text(size);
+        std::uint32_t value = 0;
+        auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (failure == std::errc() && value != 0)
+            facts.sectorSize = value;
+    }
     const char* encoded = udev_device_get_property_value(found.get(), "ID_FS_LABEL_ENC");
     std::string label = encoded != nullptr ? decodeUdevText(encoded) : std::string();
-    return factsOf(udev_device_get_property_value(found.get(), "ID_FS_TYPE"),
+    facts.volume = factsOf(udev_device_get_property_value(found.get(), "ID_FS_TYPE"),
         encoded != nullptr ? label.c_str() : udev_device_get_property_value(found.get(), "ID_FS_LABEL"),
         udev_device_get_property_value(found.get(), "ID_FS_UUID"));
+    return facts;
 }
 
 VolumeFacts BlockDevices::blkidCacheVolume(dev_t device)

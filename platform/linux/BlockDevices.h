@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/linux/ErrorOr.h"
 #include "platform/linux/VolumeId.h"
 
 #include <cstdint>
@@ -11,8 +10,15 @@ struct udev;
 
 namespace kestra::host {
 
-// What sysfs, the udev database and libblkid tell of a block device. None of these
-// touches a mount point.
+// What sysfs and the udev database tell of a block device, found in one lookup.
+struct DeviceFacts {
+    int error = 0; // errno when udev does not know the device
+    bool removable = false; // the whole disk's removable attribute
+    std::uint32_t sectorSize = 512; // the logical sector size; 512 when sysfs does not tell
+    VolumeFacts volume; // the udev database's record of the volume
+};
+
+// sysfs, the udev database and libblkid. None of these touches a mount point.
 class BlockDevices {
 public:
     BlockDevices();
@@ -20,12 +26,8 @@ public:
     BlockDevices(const BlockDevices&) = delete;
     BlockDevices& operator=(const BlockDevices&) = delete;
 
-    // The whole disk's removable attribute.
-    ErrorOr<bool> removable(dev_t device) const;
-    // The logical sector size; 512 when sysfs does not tell.
-    std::uint32_t logicalSectorSize(dev_t device) const;
+    DeviceFacts describe(dev_t device) const;
 
-    VolumeFacts udevVolume(dev_t device) const;
     static VolumeFacts blkidCacheVolume(dev_t device);
     // Reads the device itself, so only where it is readable.
     static VolumeFacts blkidProbeVolume(dev_t device);

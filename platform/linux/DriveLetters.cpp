@@ -2,7 +2,9 @@
 
 #include "platform/linux/TextClean.h"
 
+#include <algorithm>
 #include <string_view>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -41,17 +43,19 @@ bool hasRemoteSource(std::string_view source)
 // reachable one.
 std::vector<bool> reachableMounts(const MountTable& table)
 {
-    std::unordered_map<int, std::size_t> byId;
-    byId.reserve(table.size());
+    // Mount ids in order, for finding each parent: one sort instead of a node per mount.
+    std::vector<std::pair<int, std::size_t>> byId(table.size());
     for (std::size_t i = 0; i < table.size(); ++i)
-        byId.emplace(table[i].id, i);
+        byId[i] = {table[i].id, i};
+    std::sort(byId.begin(), byId.end());
 
     std::vector<std::size_t> parent(table.size());
     std::vector<bool> stacked(table.size(), false);
     std::vector<bool> covered(table.size(), false);
     for (std::size_t i = 0; i < table.size(); ++i) {
-        auto found = byId.find(table[i].parentId);
-        parent[i] = found != byId.end() && found->second != i ? found->second : i;
+        auto found = std::lower_bound(byId.begin(), byId.end(), std::pair<int, std::size_t>{table[i].parentId, 0});
+        bool known = found != byId.end() && found->first == table[i].parentId;
+        parent[i] = known && found->second != i ? found->second : i;
         stacked[i] = parent[i] != i && table[parent[i]].target == table[i].target;
         if (stacked[i])
             covered[parent[i]] = true;

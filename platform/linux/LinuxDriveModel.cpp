@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 #include <sys/sysmacros.h>
 
@@ -53,10 +54,14 @@ private:
         bool direct = false;
         std::optional<BoundedQuery> query;
         std::optional<ErrorOr<MountAnswers>> answers;
+        std::optional<DeviceFacts> deviceFacts;
+        std::optional<std::pair<int, HostVolume>> volume;
     };
 
     Drive* find(unsigned index);
     const ErrorOr<MountAnswers>& answersOf(Drive& drive);
+    const DeviceFacts& deviceFactsOf(Drive& drive);
+    std::pair<int, HostVolume> findVolume(Drive& drive);
     bool isStuck(const LetteredMount& mount) const;
 
     std::string mountInfoPath_;
@@ -74,11 +79,11 @@ void LinuxDriveModel::refresh()
     reaper_.reapEnded();
     for (auto& drive : drives_)
         drive.reset();
-    auto text = sys::readFile(mountInfoPath_.c_str());
+    auto table = readMountInfo(mountInfoPath_.c_str());
     // Without a table no drive answers, but the letters stay theirs for the next survey.
-    if (text.isError())
+    if (table.isError())
         return;
-    letters_ = assignLetters(parseMountInfo(text.value()), letters_);
+    letters_ = assignLetters(table.value(), letters_);
 
     const auto deadline = std::chrono::steady_clock::now() + queryBound;
     for (std::size_t slot = 0; slot < driveCount; ++slot) {
@@ -140,38 +145,52 @@ const ErrorOr<MountAnswers>& LinuxDriveModel::answersOf(Drive& drive)
     return *drive.answers;
 }
 
+const DeviceFacts& LinuxDriveModel::deviceFactsOf(Drive& drive)
+{
+    if (!drive.deviceFacts)
+        drive.deviceFacts = devices_.describe(drive.device);
+    return *drive.deviceFacts;
+}
+
 int LinuxDriveModel::volume(unsigned index, HostVolume& answer)
 {
     Drive* drive = find(index);
     if (drive == nullptr)
         return ENODEV;
-    const auto& answers = answersOf(*drive);
+    if (!drive->volume)
+        drive->volume = findVolume(*drive);
+    if (drive->volume->first == 0)
+        answer = drive->volume->second;
+    return drive->volume->first;
+}
+
+std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
+{
+    const auto& answers = answersOf(drive);
     if (answers.isError())
-        return answers.error().code;
+        return {answers.error().code, {}};
 
     VolumeFacts facts = volumeFactsOf(answers.value());
     // In this order so that no root is needed where the system offers another source.
     // udev's and the cache's records may be left from an earlier volume on the device:
     // a different type, or a label other than the file system's own, shows it.
-    if (drive->device != 0) {
+    if (drive.device != 0) {
         auto fillFromRecord = [&](const VolumeFacts& record) {
             bool labelsAgree = !facts.label || !record.label || *facts.label == *record.label;
-            if (typesAgree(drive->mount.fsType, record.fsType) && labelsAgree)
+            if (typesAgree(drive.mount.fsType, record.fsType) && labelsAgree)
                 facts.fillFrom(record);
         };
         if (!facts.complete())
-            fillFromRecord(devices_.udevVolume(drive->device));
+            fillFromRecord(deviceFactsOf(drive).volume);
         if (!facts.complete())
-            fillFromRecord(BlockDevices::blkidCacheVolume(drive->device));
+            fillFromRecord(BlockDevices::blkidCacheVolume(drive.device));
         if (!facts.complete())
-            facts.fillFrom(BlockDevices::blkidProbeVolume(drive->device));
+            facts.fillFrom(BlockDevices::blkidProbeVolume(drive.device));
     }
     bool hasLabel = facts.label && !facts.label->empty();
     if (!hasLabel && !facts.serial)
-        return ENODATA;
-    answer.label = cleanText(facts.label.value_or(std::string()), maxLabelBytes);
-    answer.serial = facts.serial.value_or(0);
-    return 0;
+        return {ENODATA, {}};
+    return {0, HostVolume{cleanText(facts.label.value_or(std::string()), maxLabelBytes), facts.serial.value_or(0)}};
 }
 
 int LinuxDriveModel::removable(unsigned index, bool& answer)
@@ -183,10 +202,10 @@ int LinuxDriveModel::removable(unsigned index, bool& answer)
         answer = false;
         return 0;
     }
-    auto found = devices_.removable(drive->device);
-    if (found.isError())
-        return found.error().code;
-    answer = found.value();
+    const DeviceFacts& facts = deviceFactsOf(*drive);
+    if (facts.error != 0)
+        return facts.error;
+    answer = facts.removable;
     return 0;
 }
 
@@ -203,7 +222,7 @@ int LinuxDriveModel::allocation(unsigned index, HostAllocation& answer)
     answer.unitBytes = answers.value().unitBytes;
     answer.totalUnits = answers.value().totalUnits;
     answer.availableUnits = answers.value().availableUnits;
-    answer.sectorSize = drive->device != 0 ? devices_.logicalSectorSize(drive->device) : 512;
+    answer.sectorSize = drive->device != 0 ? deviceFactsOf(*drive).sectorSize : 512;
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/linux/ErrorOr.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,5 +24,8 @@ using MountTable = std::vector<MountRecord>;
 
 // Parses the text of a mountinfo file with libmount; lines it cannot read are left out.
 MountTable parseMountInfo(std::string_view text);
+
+// Reads and parses a mountinfo file (/proc/self/mountinfo) in one pass.
+ErrorOr<MountTable> readMountInfo(const char* path);
 
 } // namespace kestra::host

@@ -153,24 +153,6 @@ ErrorOr<bool> pollReadable(int fd, std::chrono::steady_clock::time_point deadlin
     }
 }
 
-ErrorOr<std::string> readFile(const char* path)
-{
-    auto fd = open(path, O_RDONLY);
-    if (fd.isError())
-        return fd.error();
-    FileDescriptor file(fd.value());
-    std::string text;
-    char chunk[16384];
-    for (;;) {
-        auto got = read(file.get(), chunk, sizeof chunk);
-        if (got.isError())
-            return got.error();
-        if (got.value() == 0)
-            return text;
-        text.append(chunk, got.value());
-    }
-}
-
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
 {
     if (this != &other) {

@@ -5,7 +5,6 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
-#include <string>
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -33,9 +32,6 @@ ErrorOr<pid_t> waitpid(pid_t pid, int* status, int options);
 // True when fd became readable (or hung up) before the deadline; EINTR resumes with the
 // time that is left.
 ErrorOr<bool> pollReadable(int fd, std::chrono::steady_clock::time_point deadline);
-
-// Reads a file to its end (a /proc file has no size to ask for).
-ErrorOr<std::string> readFile(const char* path);
 
 // Owns one file descriptor.
 class FileDescriptor {

@@ -1,7 +1,6 @@
 // The model against real mounts, made in a private mount namespace (needs root).
 #include "platform/linux/DriveModel.h"
 #include "platform/linux/MountTable.h"
-#include "platform/linux/System.h"
 
 #include <gtest/gtest.h>
 
@@ -53,10 +52,10 @@ std::string output(const std::string& command)
 
 bool isMounted(const std::string& target)
 {
-    auto text = sys::readFile("/proc/self/mountinfo");
-    if (text.isError())
+    auto table = readMountInfo("/proc/self/mountinfo");
+    if (table.isError())
         return false;
-    for (const MountRecord& record : parseMountInfo(text.value()))
+    for (const MountRecord& record : table.value())
         if (record.target == target)
             return true;
     return false;

@@ -1,0 +1,29 @@
+// One survey of this machine's drives: the mount table and every query of every lettered
+// drive, as a probe makes them. Prints only the number of drives, for hyperfine to time.
+// With --start-only it ends at once: the cost of starting the program with its libraries.
+#include "platform/linux/DriveModel.h"
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--start-only") == 0)
+        return 0;
+    auto model = kestra::host::makeLinuxDriveModel();
+    model->refresh();
+    unsigned drives = 0;
+    for (unsigned index = 2; index <= 25; ++index) {
+        if (model->drive(index) == nullptr)
+            continue;
+        ++drives;
+        kestra::host::HostVolume volume;
+        bool removable = false;
+        kestra::host::HostAllocation allocation;
+        static_cast<void>(model->volume(index, volume));
+        static_cast<void>(model->removable(index, removable));
+        static_cast<void>(model->allocation(index, allocation));
+    }
+    std::printf("%u\n", drives);
+    return 0;
+}

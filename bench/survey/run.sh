@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Times one survey (refresh and every query of every lettered drive) against df -B1 on the
+# same mounts, with hyperfine, in a private mount namespace: once with the machine's
+# mounts, once with 2,000 extra tmpfs mounts. Needs root (unshare -m, mount).
+#   bench/survey/run.sh [BUILD_DIR]     (default: build-host; target kestra_bench_survey)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$top/build-host}" && pwd)
+bench=$build/bench/survey/kestra_bench_survey
+[ -x "$bench" ] || { echo "build kestra_bench_survey in $build first" >&2; exit 1; }
+
+if [ "${KESTRA_BENCH_NAMESPACE:-}" != 1 ]; then
+  exec unshare -m env KESTRA_BENCH_NAMESPACE=1 "$0" "$build"
+fi
+mount --make-rprivate /
+
+work=$(mktemp -d /tmp/kestra-bench-XXXXXX)
+cleanup() { umount -R "$work/mounts" 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+
+# Five rounds of hyperfine, each timing the survey, df and the survey program's start
+# alone; rounds keep a change in the machine's load from falling on one command only.
+# Prints the medians over all rounds (ms) and the median of the rounds' ratios.
+measure() {
+  local name=$1 round
+  for round in 1 2 3 4 5; do
+    hyperfine -N --style none --warmup 10 --runs 60 --export-json "$work/$name-$round.json" \
+      "$bench" "df -B1" "$bench --start-only" >/dev/null 2>&1
+  done
+  python3 - "$name" "$work/$name"-*.json <<'PY'
+import json, statistics, sys
+rounds = [[r["median"] * 1000 for r in json.load(open(f))["results"]] for f in sys.argv[2:]]
+survey, df, start = (statistics.median(column) for column in zip(*rounds))
+ratio = statistics.median(s / d for s, d, _ in rounds)
+print(f"{sys.argv[1]:>12}: survey {survey:6.3f} ms  df -B1 {df:6.3f} ms  ratio {ratio:4.2f}"
+      f"  (start of the survey program alone {start:5.3f} ms)")
+PY
+}
+
+echo "lettered drives: $("$bench")"
+measure "machine"
+
+mkdir -p "$work/mounts"
+mount -t tmpfs -o size=1M kestra-bench "$work/mounts"
+for i in $(seq 1 1999); do mkdir "$work/mounts/$i"; done
+for i in $(seq 1 1999); do mount -t tmpfs -o size=64k none "$work/mounts/$i"; done
+echo "mount table lines: $(wc -l < /proc/self/mountinfo)"
+measure "+2000 tmpfs"
