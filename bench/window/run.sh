@@ -13,13 +13,10 @@ fi
 bench=$build/bench/window/kestra_window_bench
 cmake --build "$build" --target kestra_window_bench >/dev/null
 echo "window system: ${QT_QPA_PLATFORM:-xcb}"
-hyperfine --warmup 5 --runs 60 -N --export-json "$build/bench/window/start.json" \
+hyperfine --warmup 5 --runs 60 -N --export-csv "$build/bench/window/start.csv" \
   -n bare "$bench --bare" -n kestra "$bench"
-python3 - "$build/bench/window/start.json" <<'PY'
-import json, sys
-results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-mean = results["kestra"]["mean"] / results["bare"]["mean"]
-median = results["kestra"]["median"] / results["bare"]["median"]
-print(f"start to shown, kestra/bare: mean {mean:.2f}, median {median:.2f} (aim: at most 1.3)")
-PY
+# Columns: command, mean, stddev, median, ...
+awk -F, '$1 == "bare" { mean = $2; median = $4 } $1 == "kestra" { kmean = $2; kmedian = $4 }
+  END { printf "start to shown, kestra/bare: mean %.2f, median %.2f (aim: at most 1.3)\n", kmean / mean, kmedian / median }' \
+  "$build/bench/window/start.csv"
 "$bench" --refreshes 200
