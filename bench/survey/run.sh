@@ -24,17 +24,23 @@ trap cleanup EXIT
 measure() {
   local name=$1 round
   for round in 1 2 3 4 5; do
-    hyperfine -N --style none --warmup 10 --runs 60 --export-json "$work/$name-$round.json" \
+    hyperfine -N --style none --warmup 10 --runs 60 --export-csv "$work/$name-$round.csv" \
       "$bench" "df -B1" "$bench --start-only" >/dev/null 2>&1
   done
-  python3 - "$name" "$work/$name"-*.json <<'PY'
-import json, statistics, sys
-rounds = [[r["median"] * 1000 for r in json.load(open(f))["results"]] for f in sys.argv[2:]]
-survey, df, start = (statistics.median(column) for column in zip(*rounds))
-ratio = statistics.median(s / d for s, d, _ in rounds)
-print(f"{sys.argv[1]:>12}: survey {survey:6.3f} ms  df -B1 {df:6.3f} ms  ratio {ratio:4.2f}"
-      f"  (start of the survey program alone {start:5.3f} ms)")
-PY
+  # Each round's CSV: a header, then survey, df and start, the median in column 4 (s).
+  awk -F, -v name="$name" '
+    function median(list, count,   i, j, t) {
+      for (i = 2; i <= count; i++)
+        for (j = i; j > 1 && list[j - 1] > list[j]; j--) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
+      return count % 2 ? list[(count + 1) / 2] : (list[count / 2] + list[count / 2 + 1]) / 2
+    }
+    FNR == 2 { survey[++rounds] = $4 * 1000 }
+    FNR == 3 { df[rounds] = $4 * 1000; ratio[rounds] = survey[rounds] / df[rounds] }
+    FNR == 4 { start[rounds] = $4 * 1000 }
+    END {
+      printf "%12s: survey %6.3f ms  df -B1 %6.3f ms  ratio %4.2f  (start of the survey program alone %5.3f ms)\n",
+        name, median(survey, rounds), median(df, rounds), median(ratio, rounds), median(start, rounds)
+    }' "$work/$name"-*.csv
 }
 
 echo "lettered drives: $("$bench")"

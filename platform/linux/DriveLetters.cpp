@@ -62,7 +62,7 @@ std::vector<bool> reachableMounts(const MountTable& table)
     }
 
     // Whether each mount point can be reached, found once per mount along its parents.
-    enum class State { unknown, visiting, yes, no };
+    enum class State : unsigned char { unknown, visiting, yes, no };
     std::vector<State> pointReached(table.size(), State::unknown);
     std::vector<std::size_t> chain;
     for (std::size_t i = 0; i < table.size(); ++i) {

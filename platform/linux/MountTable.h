@@ -4,7 +4,7 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
+#include <deque>
 
 #include <sys/types.h>
 
@@ -20,7 +20,8 @@ struct MountRecord {
     std::string target;
 };
 
-using MountTable = std::vector<MountRecord>;
+// A deque: it grows without copying what it holds, which counts with thousands of mounts.
+using MountTable = std::deque<MountRecord>;
 
 // Parses the text of a mountinfo file with libmount; lines it cannot read are left out.
 MountTable parseMountInfo(std::string_view text);
