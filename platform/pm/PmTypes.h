@@ -79,10 +79,6 @@ inline void* PVOIDFROMMP(MPARAM mp)
 {
     return mp;
 }
-inline HWND HWNDFROMMP(MPARAM mp)
-{
-    return reinterpret_cast<HWND>(mp);
-}
 
 inline MRESULT MRFROMLONG(ULONG value)
 {
@@ -100,11 +96,6 @@ inline USHORT SHORT1FROMMR(MRESULT mr)
 {
     return SHORT1FROMMP(mr);
 }
-
-struct POINTL {
-    LONG x = 0;
-    LONG y = 0;
-};
 
 // Window coordinates: origin at the lower left, y upwards; xRight and yTop lie just outside.
 struct RECTL {

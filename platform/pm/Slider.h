@@ -9,6 +9,8 @@
 
 namespace kestra::pm {
 
+class PresentationSpace;
+
 // A horizontal read-only slider: the shaft at the bottom, the primary scale above it, home
 // at the left. With SLS_OWNERDRAW its owner may draw each part through WM_DRAWITEM; a part
 // the owner leaves (answer FALSE) the slider draws itself. The user cannot move the arm.
@@ -43,7 +45,7 @@ private:
     int armWidth() const;
     int armHeight() const;
     int margin() const;
-    bool drawnByOwner(LONG part, const QRect& area, class PresentationSpace& space);
+    bool drawnByOwner(LONG part, const QRect& area, PresentationSpace& space);
     void drawScale(QPainter& painter);
 
     HWND owner_;
