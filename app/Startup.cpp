@@ -3,8 +3,10 @@
 #include "app/MessageTable.h"
 #include "app/Options.h"
 #include "app/StoredTables.h"
+#include "platform/cp/HostControlProgram.h"
 #include "report/ByteMath.h"
 #include "survey/WindowedSurvey.h"
+#include "ui/WindowedRun.h"
 
 #include <memory>
 
@@ -53,7 +55,8 @@ int runWindowed(int argumentCount, char** arguments)
     createSurvey(run);
     createByteMath(run);
     readOptions(run, argumentCount, arguments);
-    // Connecting to the window system, the icon and the main dialog come in here.
+    const auto controlProgram = makeControlProgram();
+    runWindowedEdition(*run.survey, *run.math, *controlProgram);
     destroyObjects(run);
     return 0;
 }
