@@ -153,12 +153,17 @@ TEST_F(DebPackage, ManualPagesFormatWithoutWarnings)
     }
 }
 
-TEST_F(DebPackage, UnpackedTextEditionWritesItsReport)
+// Both programs run from the unpacked tree; kestra, with no display named, writes the report too.
+TEST_F(DebPackage, UnpackedProgramsWriteTheReport)
 {
-    const Outcome report = run(quoted(root() / "usr/bin/kestdos") + " /T");
-    EXPECT_EQ(report.status, 0);
-    EXPECT_NE(report.output.find("KESTDOS"), std::string::npos) << report.output;
-    EXPECT_NE(report.output.find("  C: "), std::string::npos) << "no line for the root drive:\n" << report.output;
+    for (const std::string& command : {quoted(root() / "usr/bin/kestdos") + " /T",
+                                       "env -u DISPLAY -u WAYLAND_DISPLAY " + quoted(root() / "usr/bin/kestra") + " /T"}) {
+        const Outcome report = run(command);
+        EXPECT_EQ(report.status, 0) << command;
+        EXPECT_NE(report.output.find("KESTDOS"), std::string::npos) << command << ":\n" << report.output;
+        EXPECT_NE(report.output.find("  C: "), std::string::npos) << command << ": no line for the root drive:\n"
+                                                                 << report.output;
+    }
 }
 
 } // namespace
