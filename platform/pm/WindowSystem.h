@@ -2,7 +2,7 @@
 
 namespace kestra::pm {
 
-// Whether a window system is there to connect to; where none is, the program writes text.
+// Whether a window system answers; where none does, the program writes text instead.
 bool windowSystemAvailable();
 
 } // namespace kestra::pm
