@@ -37,7 +37,12 @@ INSTANTIATE_TEST_SUITE_P(Names, CleanTextTest,
         CleanCase{"FourByteCharacterAcrossTheLimitGoes", a252 + "\xF0\x9F\x92\xBE", 254, a252},
         CleanCase{"LabelIsCutToElevenBytes", "KESTRA-VOLUME", 11, "KESTRA-VOLU"},
         CleanCase{"LabelCutKeepsWholeCharacters", "ÄÄÄÄÄÄ", 11, "ÄÄÄÄÄ"},
-        CleanCase{"StrayContinuationBytesAreCutWhereTheyStand", std::string(20, '\x80'), 11, std::string(11, '\x80')},
+        CleanCase{"StrayContinuationBytesBecomeQuestionMarks", std::string(20, '\x80'), 11, std::string(11, '?')},
+        CleanCase{"EightBitCsiIsDefused", "a\x9b" "2Jb", 254, "a?2Jb"},
+        CleanCase{"C1ControlAsUtf8IsDefused", "a\xC2\x9B" "2Jb", 254, "a?2Jb"},
+        CleanCase{"LatinOneBytesBecomeQuestionMarks", "M\xFCll", 254, "M?ll"},
+        CleanCase{"OverlongSlashIsNotACharacter", "a\xC0\xAF" "b", 254, "a??b"},
+        CleanCase{"TruncatedCharacterAtTheEnd", "ab\xE2\x82", 254, "ab??"},
         CleanCase{"ControlCharacterBeyondTheCutIsDropped", std::string(254, 'a') + "\x1b", 254, std::string(254, 'a')}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
