@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstring>
 #include <langinfo.h>
 #include <poll.h>
@@ -23,6 +24,21 @@ int putByte(int byte)
 {
     pendingOutput->push_back(static_cast<char>(byte));
     return byte;
+}
+
+// The signal the terminal would have sent for key under modes, or 0.
+int signalOfKey(const termios& modes, char key)
+{
+    if ((modes.c_lflag & ISIG) == 0 || key == static_cast<char>(_POSIX_VDISABLE)) {
+        return 0;
+    }
+    if (key == static_cast<char>(modes.c_cc[VINTR])) {
+        return SIGINT;
+    }
+    if (key == static_cast<char>(modes.c_cc[VQUIT])) {
+        return SIGQUIT;
+    }
+    return 0;
 }
 
 const char* capability(const char* name)
@@ -111,8 +127,10 @@ std::optional<rccoord> Terminal::queryCursorPosition(std::chrono::milliseconds t
     if (tcgetattr(fd_, &saved) != 0) {
         return std::nullopt;
     }
+    // Without ISIG an interrupt key cannot end the program while echo is off; it is passed on
+    // once the modes are back.
     termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
     quiet.c_cc[VMIN] = 0;
     quiet.c_cc[VTIME] = 0;
     if (tcsetattr(fd_, TCSANOW, &quiet) != 0) {
@@ -123,6 +141,7 @@ std::optional<rccoord> Terminal::queryCursorPosition(std::chrono::milliseconds t
 
     std::string answer;
     std::optional<rccoord> position;
+    int interrupt = 0;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!position && answer.size() < longestAnswer) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -138,12 +157,19 @@ std::optional<rccoord> Terminal::queryCursorPosition(std::chrono::milliseconds t
         if (got <= 0) {
             break;
         }
+        if (const int signal = signalOfKey(saved, byte); signal != 0) {
+            interrupt = signal;
+            break;
+        }
         answer.push_back(byte);
         if (byte == 'R') {
             position = parsePositionReport(answer);
         }
     }
     tcsetattr(fd_, TCSANOW, &saved);
+    if (interrupt != 0) {
+        std::raise(interrupt);
+    }
     return position;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -63,6 +64,18 @@ TEST_F(TerminalScreenTest, GivesUpWithoutAnAnswerAndLeavesTheModesAsTheyWere)
     tcgetattr(terminal.slave(), &after);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+}
+
+TEST_F(TerminalScreenTest, InterruptKeyDuringTheQueryEndsTheProgramWithTheModesRestored)
+{
+    termios before{};
+    tcgetattr(terminal.slave(), &before);
+    terminal.answerQuery("\x03");
+    EXPECT_EXIT(TerminalScreen::open(terminal.terminalSide(), 2000ms), ::testing::KilledBySignal(SIGINT), "");
+    terminal.waitForAnswer();
+    termios after{};
+    tcgetattr(terminal.slave(), &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
 }
 
 TEST_F(TerminalScreenTest, NeedsCursorAddressingAndColours)
