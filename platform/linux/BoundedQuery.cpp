@@ -120,10 +120,29 @@ ErrorOr<MountAnswers> BoundedQuery::finish()
             break;
         got += part.value();
     }
-    release(false);
-    if (got < sizeof answers)
+    if (got < sizeof answers) {
+        release(false);
         return Error{"read", EIO};
+    }
+    if (awaitEnd()) {
+        static_cast<void>(sys::waitpid(std::exchange(pid_, 0), nullptr, 0));
+        answers_.reset();
+    } else {
+        release(false);
+    }
     return answers;
+}
+
+// The child closes its end of the pipe only by ending, so after end of file waiting for it
+// is short, and no zombie is left until the next survey.
+bool BoundedQuery::awaitEnd()
+{
+    auto ready = sys::pollReadable(answers_.get(), deadline_);
+    if (ready.isError() || !ready.value())
+        return false;
+    char more = 0;
+    auto part = sys::read(answers_.get(), &more, 1);
+    return !part.isError() && part.value() == 0;
 }
 
 } // namespace kestra::host

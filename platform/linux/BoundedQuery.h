@@ -54,6 +54,7 @@ private:
     BoundedQuery(pid_t pid, sys::FileDescriptor answers, std::chrono::steady_clock::time_point deadline,
         ChildReaper& reaper);
     void release(bool kill);
+    bool awaitEnd();
 
     pid_t pid_ = 0;
     sys::FileDescriptor answers_;

@@ -313,6 +313,11 @@ TEST_F(MountNamespaceTest, FuseNetworkShareIsARemoteDrive)
     EXPECT_FALSE(removable);
     HostVolume volume;
     EXPECT_EQ(model->volume(*index, volume), ENODATA);
+
+    // The query child that answered has been waited for: no zombie waits for the next survey.
+    siginfo_t ended{};
+    ASSERT_EQ(waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT), 0);
+    EXPECT_EQ(ended.si_pid, 0);
 }
 
 TEST_F(MountNamespaceTest, StuckDriveFailsOnceWithinTheBoundAndTheProgramStillEnds)
