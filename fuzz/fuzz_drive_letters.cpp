@@ -19,15 +19,32 @@ namespace {
 
 constexpr std::string_view surveyBreak = "\n--\n";
 
-bool isShowable(const std::string& text)
+// Well-formed UTF-8 (no overlong form, surrogate or code point beyond U+10FFFF) without C0,
+// DEL or C1 controls, within the field.
+bool isShowable(const std::string& text, std::size_t maxBytes = kestra::host::maxTextBytes)
 {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 0;
+        if (length == 0 || at + length > text.size()) {
             return false;
         }
+        std::uint32_t point = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            if (next >> 6 != 0x2) {
+                return false;
+            }
+            point = point << 6 | (next & 0x3F);
+        }
+        const std::uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < shortest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF) || point < 0x20
+            || (point >= 0x7F && point <= 0x9F)) {
+            return false;
+        }
+        at += length;
     }
-    return text.size() <= kestra::host::maxTextBytes;
+    return text.size() <= maxBytes;
 }
 
 bool inTable(const kestra::host::MountTable& table, const kestra::host::LetteredMount& lettered)
@@ -104,6 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t cut = text.find(surveyBreak);
     const std::string_view firstText = text.substr(0, cut);
     const std::string_view secondText = cut == std::string_view::npos ? text : text.substr(cut + surveyBreak.size());
+
+    // Names reach the fields through the cleaning, whatever bytes the table held.
+    const std::size_t limit = size == 0 ? 0 : data[0] % (kestra::host::maxTextBytes + 1);
+    check(isShowable(kestra::host::cleanText(text, limit), limit), "a cleaned name is safe to show and fits");
 
     const kestra::host::MountTable first = kestra::host::parseMountInfo(firstText);
     for (const kestra::host::MountRecord& mount : first) {
