@@ -1,9 +1,6 @@
 #include "platform/linux/BlockDevices.h"
 
-#include <cerrno>
-#include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -30,18 +27,6 @@ struct MallocFree {
 };
 using MallocText = std::unique_ptr<char, MallocFree>;
 
-// The whole disk a device belongs to; its queue and removable attribute live there.
-udev_device* wholeDisk(udev_device* device)
-{
-    const char* type = udev_device_get_devtype(device);
-    if (type != nullptr && std::strcmp(type, "partition") == 0) {
-        udev_device* disk = udev_device_get_parent_with_subsystem_devtype(device, "block", "disk");
-        if (disk != nullptr)
-            return disk;
-    }
-    return device;
-}
-
 VolumeFacts factsOf(const char* type, const char* label, const char* uuid)
 {
     VolumeFacts facts;
@@ -59,43 +44,26 @@ VolumeFacts factsOf(const char* type, const char* label, const char* uuid)
 
 } // namespace
 
-BlockDevices::BlockDevices() : udev_(udev_new()) {}
-
 BlockDevices::~BlockDevices()
 {
     if (udev_ != nullptr)
         udev_unref(udev_);
 }
 
-DeviceFacts BlockDevices::describe(dev_t device) const
+VolumeFacts BlockDevices::udevVolume(dev_t device)
 {
-    DeviceFacts facts;
-    if (udev_ == nullptr) {
-        facts.error = ENOMEM;
-        return facts;
-    }
-    errno = 0;
+    if (udev_ == nullptr)
+        udev_ = udev_new();
+    if (udev_ == nullptr)
+        return {};
     UdevDevice found(udev_device_new_from_devnum(udev_, 'b', device));
-    if (!found) {
-        facts.error = errno != 0 ? errno : ENODEV;
-        return facts;
-    }
-    udev_device* disk = wholeDisk(found.get());
-    const char* removable = udev_device_get_sysattr_value(disk, "removable");
-    facts.removable = removable != nullptr && std::string_view(removable) == "1";
-    if (const char* size = udev_device_get_sysattr_value(disk, "queue/logical_block_size")) {
-        std::string_view text(size);
-        std::uint32_t value = 0;
-        auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (failure == std::errc() && value != 0)
-            facts.sectorSize = value;
-    }
+    if (!found)
+        return {};
     const char* encoded = udev_device_get_property_value(found.get(), "ID_FS_LABEL_ENC");
     std::string label = encoded != nullptr ? decodeUdevText(encoded) : std::string();
-    facts.volume = factsOf(udev_device_get_property_value(found.get(), "ID_FS_TYPE"),
+    return factsOf(udev_device_get_property_value(found.get(), "ID_FS_TYPE"),
         encoded != nullptr ? label.c_str() : udev_device_get_property_value(found.get(), "ID_FS_LABEL"),
         udev_device_get_property_value(found.get(), "ID_FS_UUID"));
-    return facts;
 }
 
 VolumeFacts BlockDevices::blkidCacheVolume(dev_t device)

@@ -1,5 +1,6 @@
 #include "platform/linux/BlockDevices.h"
 #include "platform/linux/BoundedQuery.h"
+#include "platform/linux/DiskAttributes.h"
 #include "platform/linux/DriveLetters.h"
 #include "platform/linux/DriveModel.h"
 #include "platform/linux/MountQuery.h"
@@ -54,13 +55,13 @@ private:
         bool direct = false;
         std::optional<BoundedQuery> query;
         std::optional<ErrorOr<MountAnswers>> answers;
-        std::optional<DeviceFacts> deviceFacts;
+        std::optional<DiskFacts> diskFacts;
         std::optional<std::pair<int, HostVolume>> volume;
     };
 
     Drive* find(unsigned index);
     const ErrorOr<MountAnswers>& answersOf(Drive& drive);
-    const DeviceFacts& deviceFactsOf(Drive& drive);
+    const DiskFacts& diskFactsOf(Drive& drive);
     std::pair<int, HostVolume> findVolume(Drive& drive);
     bool isStuck(const LetteredMount& mount) const;
 
@@ -145,11 +146,11 @@ const ErrorOr<MountAnswers>& LinuxDriveModel::answersOf(Drive& drive)
     return *drive.answers;
 }
 
-const DeviceFacts& LinuxDriveModel::deviceFactsOf(Drive& drive)
+const DiskFacts& LinuxDriveModel::diskFactsOf(Drive& drive)
 {
-    if (!drive.deviceFacts)
-        drive.deviceFacts = devices_.describe(drive.device);
-    return *drive.deviceFacts;
+    if (!drive.diskFacts)
+        drive.diskFacts = readDiskFacts(drive.device);
+    return *drive.diskFacts;
 }
 
 int LinuxDriveModel::volume(unsigned index, HostVolume& answer)
@@ -181,7 +182,7 @@ std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
                 facts.fillFrom(record);
         };
         if (!facts.complete())
-            fillFromRecord(deviceFactsOf(drive).volume);
+            fillFromRecord(devices_.udevVolume(drive.device));
         if (!facts.complete())
             fillFromRecord(BlockDevices::blkidCacheVolume(drive.device));
         if (!facts.complete())
@@ -202,7 +203,7 @@ int LinuxDriveModel::removable(unsigned index, bool& answer)
         answer = false;
         return 0;
     }
-    const DeviceFacts& facts = deviceFactsOf(*drive);
+    const DiskFacts& facts = diskFactsOf(*drive);
     if (facts.error != 0)
         return facts.error;
     answer = facts.removable;
@@ -222,7 +223,7 @@ int LinuxDriveModel::allocation(unsigned index, HostAllocation& answer)
     answer.unitBytes = answers.value().unitBytes;
     answer.totalUnits = answers.value().totalUnits;
     answer.availableUnits = answers.value().availableUnits;
-    answer.sectorSize = drive->device != 0 ? deviceFactsOf(*drive).sectorSize : 512;
+    answer.sectorSize = drive->device != 0 ? diskFactsOf(*drive).sectorSize : 512;
     return 0;
 }
 
