@@ -23,8 +23,10 @@ void VolumeFacts::fillFrom(const VolumeFacts& later)
 {
     if (!label)
         label = later.label;
-    if (!serial)
+    if (!serial && !serialAbsent) {
         serial = later.serial;
+        serialAbsent = later.serialAbsent;
+    }
 }
 
 std::optional<std::uint32_t> serialFromUuidText(std::string_view uuid, std::string_view fsType)

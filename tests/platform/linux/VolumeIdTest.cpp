@@ -1,9 +1,11 @@
 #include "platform/linux/BlockDevices.h"
+#include "platform/linux/MountQuery.h"
 #include "platform/linux/VolumeId.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -73,6 +75,47 @@ TEST(VolumeFacts, LaterSourcesFillOnlyWhatIsMissing)
     facts.fillFrom(VolumeFacts{std::string("OTHER"), 0x1234u, "ext4"});
     EXPECT_EQ(facts.label, std::string());
     EXPECT_EQ(facts.serial, 0x1234u);
+    EXPECT_TRUE(facts.complete());
+}
+
+struct KernelUuidCase {
+    const char* name;
+    int uuidError;
+    std::uint8_t uuidLength;
+    std::uint8_t firstByte;
+    std::optional<std::uint32_t> serial;
+    bool complete; // no later source is asked
+};
+
+class KernelUuidTest : public ::testing::TestWithParam<KernelUuidCase> {};
+
+// The label ioctl answered (no label); what the UUID ioctl gave decides whether udev and
+// libblkid are asked for the serial.
+TEST_P(KernelUuidTest, SettlesTheSerialOrLeavesItToLaterSources)
+{
+    MountAnswers answers;
+    answers.uuidError = GetParam().uuidError;
+    answers.uuidLength = GetParam().uuidLength;
+    answers.uuid[0] = GetParam().firstByte;
+    VolumeFacts facts = volumeFactsOf(answers);
+    EXPECT_EQ(facts.label, std::string());
+    EXPECT_EQ(facts.serial, GetParam().serial);
+    EXPECT_EQ(facts.complete(), GetParam().complete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, KernelUuidTest,
+    ::testing::Values(
+        KernelUuidCase{"UuidGivesTheSerial", 0, 16, 0x1A, 0x1A000000u, true},
+        KernelUuidCase{"UuidOfZerosMeansNone", 0, 16, 0, std::nullopt, true},
+        KernelUuidCase{"ShortUuidIsNoAnswer", 0, 8, 0, std::nullopt, false},
+        KernelUuidCase{"NoIoctlNoAnswer", ENOTTY, 0, 0, std::nullopt, false}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(VolumeFacts, KnownAbsentSerialIsNotFilledFromLaterSources)
+{
+    VolumeFacts facts{std::string("OWN"), std::nullopt, "", true};
+    facts.fillFrom(VolumeFacts{std::string("OWN"), 0x1234u, "ext4"});
+    EXPECT_EQ(facts.serial, std::nullopt);
     EXPECT_TRUE(facts.complete());
 }
 
