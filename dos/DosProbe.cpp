@@ -1,6 +1,7 @@
 #include "dos/DosProbe.h"
 
 #include "dos/FieldText.h"
+#include "survey/DriveWalk.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,8 +10,6 @@ namespace kestra {
 
 namespace {
 
-constexpr unsigned firstDriveIndex = 2;  // C:
-constexpr unsigned lastDriveIndex = 25;  // Z:
 constexpr std::size_t labelWidth = 12;
 constexpr std::size_t networkNameShown = 38;
 constexpr std::uint32_t localFsEntry = 45;
@@ -103,7 +102,7 @@ void scanRedirectionList(DosSurvey& survey, DosServices& dos, char letter, Drive
         if ((entry.bx & 0xFF) == diskDeviceType && localDeviceName[0] == letter) {
             copyText(record.fsName, survey.messages.entry(networkFsEntry));
             record.attachType = 'R';
-            copyField(record.labelLine, networkName, networkNameShown);
+            copyCharacters(record.labelLine, networkName, sizeof networkName, networkNameShown);
         }
     }
 }
@@ -113,13 +112,7 @@ void scanRedirectionList(DosSurvey& survey, DosServices& dos, char letter, Drive
 void surveyDrives(DosSurvey& survey, DosServices& dos)
 {
     dos.setInterruptVector(criticalErrorInterrupt, answerCriticalError);
-    // Without even one record there is nothing to probe into.
-    if (survey.firstRecord == nullptr && survey.createRecord() == nullptr) {
-        return;
-    }
-    survey.lastRecord = survey.firstRecord;
-    for (unsigned index = firstDriveIndex; index <= lastDriveIndex; ++index) {
-        DriveRecord& record = *survey.lastRecord;
+    probeEachDrive(survey, [&survey, &dos](unsigned index, DriveRecord& record) {
         // Once memory has run out, one record takes every remaining drive in turn, so
         // nothing of the drive before may stay in it.
         record.isCD = 0;
@@ -129,12 +122,7 @@ void surveyDrives(DosSurvey& survey, DosServices& dos)
         } else {
             record.valid = 0;
         }
-        if (record.next != nullptr) {
-            survey.lastRecord = record.next;
-        } else if (index != lastDriveIndex) {
-            survey.createRecord();
-        }
-    }
+    });
 }
 
 std::uint32_t probeAttach(DosSurvey& survey, DosServices& dos, unsigned driveIndex, DriveRecord& record)

@@ -1,6 +1,9 @@
 #include "dos/FieldText.h"
 
+#include "survey/Utf8Text.h"
+
 #include <cstring>
+#include <string_view>
 
 namespace kestra {
 
@@ -14,34 +17,56 @@ std::size_t boundedLength(const char* text, std::size_t limit)
     return end == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(end) - text);
 }
 
+// The text at source, read no further than limit bytes.
+std::string_view boundedText(const char* source, std::size_t limit)
+{
+    return std::string_view(source, boundedLength(source, limit));
+}
+
+// The room's one byte more shows whether a cut there would split a character.
+std::string_view textBeyond(const char* source, std::size_t sourceSize, std::size_t room)
+{
+    return boundedText(source, sourceSize < room + 1 ? sourceSize : room + 1);
+}
+
+void putText(TextField& field, std::size_t at, std::string_view text)
+{
+    const std::size_t length = cutAtCharacter(text, fieldCapacity - at);
+    std::memmove(field + at, text.data(), length);
+    field[at + length] = '\0';
+}
+
 } // namespace
 
 void copyField(TextField& field, const char* source, std::size_t sourceSize)
 {
-    const std::size_t length = boundedLength(source, sourceSize < fieldCapacity ? sourceSize : fieldCapacity);
-    std::memmove(field, source, length);
-    field[length] = '\0';
+    putText(field, 0, textBeyond(source, sourceSize, fieldCapacity));
+}
+
+void copyCharacters(TextField& field, const char* source, std::size_t sourceSize, std::size_t count)
+{
+    const std::string_view text = textBeyond(source, sourceSize, fieldCapacity);
+    putText(field, 0, text.substr(0, bytesOfCharacters(text, count)));
 }
 
 void copyText(TextField& field, const char* text)
 {
-    copyField(field, text, fieldCapacity);
+    putText(field, 0, boundedText(text, fieldCapacity + 1));
 }
 
 void appendText(TextField& field, const char* text)
 {
     const std::size_t used = boundedLength(field, fieldCapacity);
-    const std::size_t length = boundedLength(text, fieldCapacity - used);
-    std::memcpy(field + used, text, length);
-    field[used + length] = '\0';
+    putText(field, used, boundedText(text, fieldCapacity - used + 1));
 }
 
 void padWithBlanks(TextField& field, std::size_t width)
 {
     std::size_t used = boundedLength(field, fieldCapacity);
-    const std::size_t target = width < fieldCapacity ? width : fieldCapacity;
-    while (used < target) {
+    std::size_t shown = characterCount(std::string_view(field, used));
+    while (shown < width && used < fieldCapacity) {
         field[used++] = ' ';
+        ++shown;
     }
     field[used] = '\0';
 }

@@ -6,12 +6,15 @@
 
 namespace kestra {
 
-// A record's text fields hold at most textFieldSize - 1 characters and their NUL. The
-// sources are outside input: a field is read no further than its size or its first zero.
+// A record's text fields hold at most textFieldSize - 1 bytes and their NUL. The sources are
+// outside input: a field is read no further than its size or its first zero. Texts are UTF-8:
+// a cut never splits a character, and widths count characters.
 using TextField = char[textFieldSize];
 
-// field := source, at most sourceSize characters, ending at its first zero byte.
+// field := source, at most sourceSize bytes, ending at its first zero byte.
 void copyField(TextField& field, const char* source, std::size_t sourceSize);
+// field := source as copyField reads it, cut to its first count characters.
+void copyCharacters(TextField& field, const char* source, std::size_t sourceSize, std::size_t count);
 // field := text (a NUL-terminated text such as a message table entry).
 void copyText(TextField& field, const char* text);
 // text appended, as much as fits.

@@ -13,21 +13,63 @@
 
 namespace kestra {
 
+namespace {
+
+// What start-up owns for the run. The table outlives the survey that reads it.
+struct TextRun {
+    std::unique_ptr<MessageTable> messages;
+    std::unique_ptr<DosSurvey> survey;
+    std::unique_ptr<ByteMath> math;
+};
+
+// The survey's construction decodes the table, so every text is readable from here on.
+void createSurvey(TextRun& run)
+{
+    run.messages = std::make_unique<MessageTable>(textEditionStoredTable);
+    run.survey = std::make_unique<DosSurvey>(*run.messages);
+}
+
+void createByteMath(TextRun& run)
+{
+    run.math = std::make_unique<ByteMath>();
+}
+
+// 1 when a bad option has printed the usage text.
+std::uint32_t readOptions(TextRun& run, int argumentCount, char** arguments)
+{
+    return parseOptions(*run.survey, argumentCount, arguments, *run.messages, true);
+}
+
+enum class RunEnd { afterUsage, afterReport };
+
+// After the usage text the survey goes first, after a report the arithmetic; the texts last.
+void destroyObjects(TextRun& run, RunEnd end)
+{
+    if (end == RunEnd::afterUsage) {
+        run.survey.reset();
+        run.math.reset();
+    } else {
+        run.math.reset();
+        run.survey.reset();
+    }
+    run.messages.reset();
+}
+
+} // namespace
+
 int runTextEdition(int argumentCount, char** arguments)
 {
-    const auto table = std::make_unique<MessageTable>(textEditionStoredTable);
-    auto* survey = new DosSurvey(*table);
-    auto* math = new ByteMath;
-    if (parseOptions(*survey, argumentCount, arguments, *table, true) == 1) {
-        delete survey;
-        delete math;
+    TextRun run;
+    createSurvey(run);
+    createByteMath(run);
+    if (readOptions(run, argumentCount, arguments) == 1) {
+        destroyObjects(run, RunEnd::afterUsage);
         return 0;
     }
-    surveyDrives(*survey, *makeDosServices());
-    computeTotals(*math, *survey);
-    fillReport(*survey, *math);
-    delete math;
-    delete survey;
+    surveyDrives(*run.survey, *makeDosServices());
+    computeTotals(*run.math, *run.survey);
+    fillReport(*run.survey, *run.math);
+    destroyObjects(run, RunEnd::afterReport);
     return 0;
 }
 

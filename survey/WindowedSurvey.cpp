@@ -1,14 +1,17 @@
 #include "survey/WindowedSurvey.h"
 
+#include "survey/DriveWalk.h"
+#include "survey/Utf8Text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace kestra {
 namespace {
 
-constexpr std::uint32_t firstDriveIndex = 2;  // C:
-constexpr std::uint32_t lastDriveIndex = 25;  // Z:
+constexpr std::size_t labelWidth = 11;
 constexpr std::size_t cdNameLength = 4;
 constexpr std::uint32_t cdSectorBytes = 2048;
 constexpr std::uint32_t cdNameEntry = 46;
@@ -24,18 +27,22 @@ UCHAR ioctlParams[2] = {};
 FSALLOCATE allocReply = {};
 FSINFO volumeReply = {};
 
+// The text in the first size bytes at bytes, up to its NUL if it has one there.
+std::string_view untilNul(const void* bytes, std::size_t size)
+{
+    const std::string_view text(static_cast<const char*>(bytes), size);
+    return text.substr(0, text.find('\0'));
+}
+
 // Copies the NUL-terminated text at offset into a record field. The reply's lengths come from
 // outside, so nothing is read past the buffer and the field always ends with its NUL.
 void copyReplyText(const UCHAR* buffer, std::size_t offset, char (&field)[textFieldSize])
 {
     std::size_t length = 0;
     if (offset < attachBufferSize) {
-        const std::size_t limit = std::min(attachBufferSize - offset, textFieldSize - 1);
-        const UCHAR* text = buffer + offset;
-        while (length < limit && text[length] != 0) {
-            ++length;
-        }
-        std::memcpy(field, text, length);
+        const std::string_view text = untilNul(buffer + offset, std::min(attachBufferSize - offset, textFieldSize));
+        length = cutAtCharacter(text, textFieldSize - 1);
+        std::memcpy(field, text.data(), length);
     }
     field[length] = 0;
 }
@@ -50,13 +57,7 @@ WindowedSurvey::WindowedSurvey(MessageTable& table)
 void WindowedSurvey::surveyDrives(ControlProgram& system)
 {
     system.DosError(FERR_DISABLEHARDERR | FERR_DISABLEEXCEPTION);
-    // Without even one record there is nowhere to probe into; the next survey tries again.
-    if (firstRecord == nullptr && createRecord() == nullptr) {
-        return;
-    }
-    lastRecord = firstRecord;
-    for (std::uint32_t index = firstDriveIndex; index <= lastDriveIndex; ++index) {
-        DriveRecord& record = *lastRecord;
+    probeEachDrive(*this, [this, &system](std::uint32_t index, DriveRecord& record) {
         record.isCD = 0;
         probeAttach(system, index, record);
         if (probeRemovable(system, index, record) == NO_ERROR) {
@@ -64,14 +65,7 @@ void WindowedSurvey::surveyDrives(ControlProgram& system)
         } else {
             record.valid = 0;
         }
-        if (record.next != nullptr) {
-            lastRecord = record.next;
-        } else if (index != lastDriveIndex) {
-            // Appended, it becomes lastRecord; when memory is exhausted it is not, and the
-            // remaining drives are probed into this record.
-            createRecord();
-        }
-    }
+    });
 }
 
 APIRET WindowedSurvey::probeAttach(ControlProgram& system, std::uint32_t driveIndex, DriveRecord& record)
@@ -110,10 +104,14 @@ APIRET WindowedSurvey::probeAttach(ControlProgram& system, std::uint32_t driveIn
     const APIRET volume = system.DosQueryFSInfo(driveNumber, infoLevel, infoBuffer, infoBufferSize);
     if (record.attachType == 'L') {
         if (volume == NO_ERROR) {
-            // The label may come without its NUL; it never takes more than its 11 places.
-            const char* labelText = volumeReply.vol.szVolLabel;
-            char label[sizeof volumeReply.vol.szVolLabel] = {};
-            std::copy(labelText, std::find(labelText, labelText + sizeof label - 1, '\0'), label);
+            // The label may come without its NUL; it never takes more than its 11 places. Its
+            // width is its characters, which "%-11s" does not count, so the blanks go in first
+            // and the serial stays in its column.
+            const std::string_view text = untilNul(volumeReply.vol.szVolLabel, sizeof volumeReply.vol.szVolLabel);
+            const std::size_t labelBytes = cutAtCharacter(text, labelWidth);
+            char label[2 * labelWidth + 1] = {};
+            text.copy(label, labelBytes);
+            std::memset(label + labelBytes, ' ', labelWidth - characterCount(text.substr(0, labelBytes)));
             std::snprintf(record.labelLine, sizeof record.labelLine, "%-11s  Ser.# %04lX:%04lX", label,
                           static_cast<unsigned long>(volumeReply.ulVSN >> 16),
                           static_cast<unsigned long>(volumeReply.ulVSN & 0xFFFF));

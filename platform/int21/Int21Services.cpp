@@ -1,7 +1,10 @@
 #include "platform/int21/Int21Services.h"
 
+#include "platform/linux/TextClean.h"
+
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -49,20 +52,27 @@ unsigned indexOfPath(const char* path)
     return letter >= 'A' && letter <= 'Z' ? static_cast<unsigned>(letter - 'A') : lastDriveIndex + 1;
 }
 
+// The model's texts are clean already; cleaning them again only cuts them to maxBytes
+// without splitting a UTF-8 character.
+std::string cutText(std::string_view text, std::size_t maxBytes)
+{
+    return host::cleanText(text, maxBytes);
+}
+
 // text, cut to width and padded with blanks, without a terminator.
 void putPadded(unsigned char* at, std::size_t width, std::string_view text)
 {
-    const std::size_t length = std::min(width, text.size());
-    std::memcpy(at, text.data(), length);
-    std::memset(at + length, ' ', width - length);
+    const std::string cut = cutText(text, width);
+    std::memcpy(at, cut.data(), cut.size());
+    std::memset(at + cut.size(), ' ', width - cut.size());
 }
 
 // text, cut to fit with its NUL.
 void putTerminated(char* at, std::size_t size, std::string_view text)
 {
-    const std::size_t length = std::min(size - 1, text.size());
-    std::memcpy(at, text.data(), length);
-    at[length] = '\0';
+    const std::string cut = cutText(text, size - 1);
+    std::memcpy(at, cut.data(), cut.size());
+    at[cut.size()] = '\0';
 }
 
 std::uint32_t clampedProduct(std::uint32_t count, std::uint32_t sectorsPerUnit)
@@ -115,13 +125,15 @@ Registers Int21Services::findFirst(const char* pattern, std::uint16_t attributes
     if (drive->attach != host::Attach::local || model_->volume(index, volume) != 0 || volume.label.empty()) {
         return failure(errorNoMoreFiles);
     }
-    // DOS keeps a label as an 8.3 name: a dot after its eighth character.
-    const std::string_view label = std::string_view(volume.label).substr(0, MediaIdReply::labelSize);
+    // DOS keeps a label as an 8.3 name: a dot after its eighth byte, or before the character
+    // that byte belongs to. The probe removes the dot again.
+    const std::string label = cutText(volume.label, MediaIdReply::labelSize);
+    const std::size_t baseLength = cutText(label, baseNameLength).size();
     char name[FindBuffer::nameSize] = {};
-    std::memcpy(name, label.data(), std::min(label.size(), baseNameLength));
-    if (label.size() > baseNameLength) {
-        name[baseNameLength] = '.';
-        std::memcpy(name + baseNameLength + 1, label.data() + baseNameLength, label.size() - baseNameLength);
+    std::memcpy(name, label.data(), baseLength);
+    if (baseLength < label.size()) {
+        name[baseLength] = '.';
+        std::memcpy(name + baseLength + 1, label.data() + baseLength, label.size() - baseLength);
     }
     std::memset(transferArea_->bytes, 0, FindBuffer::size);
     transferArea_->bytes[FindBuffer::attribute] = static_cast<unsigned char>(volumeLabelAttribute);
