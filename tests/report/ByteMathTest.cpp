@@ -1,5 +1,6 @@
 #include "report/ByteMath.h"
 #include "report/PowerTable.h"
+#include "tests/support/ByteCounts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,8 @@ namespace {
 
 constexpr std::uint32_t allOnes = 0xFFFFFFFFU;
 
-ByteCount fromNative(std::uint64_t value)
-{
-    return ByteCount{static_cast<std::uint32_t>(value >> 32), static_cast<std::uint32_t>(value)};
-}
-
-std::uint64_t toNative(const ByteCount& value)
-{
-    return (static_cast<std::uint64_t>(value.high) << 32) | value.low;
-}
+using testing::fromNative;
+using testing::toNative;
 
 const ByteMath math;
 

@@ -1,5 +1,7 @@
 #include "report/NumberText.h"
 
+#include "tests/support/ByteCounts.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,15 +13,8 @@ namespace {
 
 const ByteMath math;
 
-ByteCount fromNative(std::uint64_t value)
-{
-    return ByteCount{static_cast<std::uint32_t>(value >> 32), static_cast<std::uint32_t>(value)};
-}
-
-std::string blanks(std::size_t count)
-{
-    return std::string(count, ' ');
-}
+using testing::blanks;
+using testing::fromNative;
 
 struct UnitCase {
     std::uint64_t grandTotal;
@@ -53,6 +48,7 @@ struct FieldCase {
     char unit;
     bool zeroFix;
     std::string expected;
+    bool widened = false; // more than ten digits in the unit: the field widens instead of dropping any
 };
 
 TEST(FormatCount, GivesThirteenCharacterGroupedFields)
@@ -72,30 +68,18 @@ TEST(FormatCount, GivesThirteenCharacterGroupedFields)
         {9999999999999999ULL, 'M', false, "9,999,999,999"},
         {61440000000ULL, 'K', true, "   61,440,000"},
         {4294967296ULL, 'M', true, "        4,294"},
+        {20000000000000ULL, 'B', true, "20,000,000,000,000", true}, // a big removable drive, small total
+        {12345678901ULL, 'B', false, "12,345,678,901", true},
+        {10000000000000000ULL, 'M', false, "10,000,000,000", true}, // a total of 10^16 bytes
+        {4294967295999999999ULL, 'B', false, "4,294,967,295,999,999,999", true},
+        {4294967295999999999ULL, 'K', false, "4,294,967,295,999,999", true},
     };
     for (const auto& c : cases) {
         char work[rawFigureSize];
         char field[fieldBufferSize];
         formatCount(fromNative(c.value), c.zeroFix, c.unit, work, field, math);
         EXPECT_EQ(std::string(field), c.expected) << c.value << " in " << c.unit;
-    }
-}
-
-// More than ten digits in the unit: the field widens instead of dropping leading digits.
-TEST(FormatCount, WidensAFigureOfMoreThanTenDigits)
-{
-    const FieldCase cases[] = {
-        {20000000000000ULL, 'B', true, "20,000,000,000,000"},     // a big removable drive, small total
-        {12345678901ULL, 'B', false, "12,345,678,901"},
-        {10000000000000000ULL, 'M', false, "10,000,000,000"},     // a total of 10^16 bytes
-        {4294967295999999999ULL, 'B', false, "4,294,967,295,999,999,999"},
-        {4294967295999999999ULL, 'K', false, "4,294,967,295,999,999"},
-    };
-    for (const auto& c : cases) {
-        char work[rawFigureSize];
-        char field[fieldBufferSize];
-        formatCount(fromNative(c.value), c.zeroFix, c.unit, work, field, math);
-        EXPECT_EQ(std::string(field), c.expected) << c.value << " in " << c.unit;
+        EXPECT_EQ(std::strlen(field) > 13, c.widened) << c.value << " in " << c.unit;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "report/ReportLayout.h"
 
 #include "app/StoredTables.h"
+#include "tests/support/ByteCounts.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,8 @@ namespace {
 
 const ByteMath math;
 
-ByteCount fromNative(std::uint64_t value)
-{
-    return ByteCount{static_cast<std::uint32_t>(value >> 32), static_cast<std::uint32_t>(value)};
-}
-
-std::string blanks(std::size_t count)
-{
-    return std::string(count, ' ');
-}
+using testing::blanks;
+using testing::fromNative;
 
 // Columns from..to (inclusive) of a composed text.
 std::string columns(const std::string& text, std::size_t from, std::size_t to)

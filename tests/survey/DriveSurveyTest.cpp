@@ -1,6 +1,7 @@
 #include "survey/DriveSurvey.h"
 
-#include "SurveyFixture.h"
+#include "tests/support/EmptyTable.h"
+#include "tests/support/RecordBudget.h"
 
 #include <gtest/gtest.h>
 

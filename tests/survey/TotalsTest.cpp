@@ -1,6 +1,6 @@
 #include "survey/Totals.h"
 
-#include "SurveyFixture.h"
+#include "tests/support/EmptyTable.h"
 
 #include <gtest/gtest.h>
 

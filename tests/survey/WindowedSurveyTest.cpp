@@ -1,7 +1,8 @@
 #include "survey/WindowedSurvey.h"
 
-#include "FakeControlProgram.h"
-#include "SurveyFixture.h"
+#include "tests/support/EmptyTable.h"
+#include "tests/support/FakeControlProgram.h"
+#include "tests/support/RecordBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,11 @@ TEST_F(WindowedProbe, LabelLines)
         {"empty label", {.serial = 0x00000001}, "             Ser.# 0000:0001"},
         {"label of 11", {.serial = 0xFFFFFFFF, .label = "ABCDEFGHIJK"}, "ABCDEFGHIJK  Ser.# FFFF:FFFF"},
         {"label without its NUL", {.serial = 0xABCD0000, .label = "ABCDEFGHIJKL"}, "ABCDEFGHIJK  Ser.# ABCD:0000"},
+        {"non-ASCII label padded by characters", {.serial = 0x1A2B3C4D, .label = "ÄRZTE"},
+         "ÄRZTE        Ser.# 1A2B:3C4D"},
+        {"label of 11 bytes in 6 characters", {.serial = 1, .label = "ÄÖÜäöX"}, "ÄÖÜäöX       Ser.# 0000:0001"},
+        {"label without its NUL cut before a split character", {.serial = 1, .label = "ABCDEFGHIJÄ"},
+         "ABCDEFGHIJ   Ser.# 0000:0001"},
         {"failed volume query", {.attachData = "data", .volumeResult = ERROR_NOT_READY}, ""},
         {"remote drive keeps attach data", {.iType = FSAT_REMOTEDRV, .attachData = "//srv/share", .label = "X"},
          "//srv/share"},
@@ -231,11 +237,14 @@ TEST_F(WindowedProbe, RepliesThatDoNotFitStayInsideTheirFields)
     std::memcpy(&nearEnd[1020], "abcd", 4);
     std::vector<UCHAR> longData = rawReply(FSAT_REMOTEDRV, 2, 3, 1024, 0);
     std::memset(&longData[15], 'd', 600);
+    std::vector<UCHAR> splitAtTheEnd = longData;
+    std::memcpy(&splitAtTheEnd[15 + 253], "\xC3\x84", 2); // Ä across the field's last place
     const Case cases[] = {
         {"name lengths beyond the buffer", rawReply(FSAT_REMOTEDRV, 0xFFFF, 0xFFFF, 1024, 'x'), "", ""},
         {"no NUL anywhere", rawReply(FSAT_REMOTEDRV, 2, 0xFFFF, 1024, 'x'), std::string(254, 'x'), ""},
         {"text running into the buffer's end", nearEnd, "abcd", ""},
         {"attach data longer than a field", longData, "", std::string(254, 'd')},
+        {"a cut that would split a character", splitAtTheEnd, "", std::string(253, 'd')},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);

@@ -2,6 +2,8 @@
 
 #include "FakeDosServices.h"
 #include "ProbeFixture.h"
+#include "survey/DriveWalk.h"
+#include "tests/support/RecordBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +67,18 @@ FakeDrive with(FakeDrive drive, Change change)
     return drive;
 }
 
+std::string repeated(const std::string& text, int count)
+{
+    std::string all;
+    for (int time = 0; time < count; ++time) {
+        all += text;
+    }
+    return all;
+}
+
 const std::string fiftyCharacters = "\\\\SERVER\\A-SHARE-WITH-A-VERY-LONG-NAME-0123456789AB";
 const std::string fullNameBuffer(redirectionNameSize, 'x');
+const std::string nonAsciiName = "\\\\SERVER\\" + repeated("Ä", 45); // 54 characters in 99 bytes
 
 const DriveCase driveCases[] = {
     {"LabelledLocalDrive", true, labelled("MYDISK", "MYDISK     ", 0x1A2B3C4D), {},
@@ -87,6 +99,10 @@ const DriveCase driveCases[] = {
     {"MediaRequestFailsWithoutLabel", true, local(), {}, {'L', "FAT", ""}},
     {"NetworkNameCutTo38", true, remote(), {{"D:", fiftyCharacters}},
      {'R', "NET", fiftyCharacters.substr(0, 38)}},
+    {"NonAsciiNetworkNameCutTo38Characters", true, remote(), {{"D:", nonAsciiName}},
+     {'R', "NET", "\\\\SERVER\\" + repeated("Ä", 29)}},
+    {"NonAsciiLabelPaddedTo12Characters", true, labelled("MÜLL", "MÜLL      ", 0x1A2B3C4D), {},
+     {'L', "FAT16   ", "MÜLL        Ser.# 1A2B:3C4D"}},
     {"LaterRedirectionReplacesEarlier", true, remote(),
      {{"D:", "\\\\OLD\\SHARE"}, {"E:", "\\\\OTHER\\SHARE"}, {"D:", "\\\\NEW\\SHARE"}, {"F:", "\\\\LAST"}},
      {'R', "NET", "\\\\NEW\\SHARE"}},
@@ -224,7 +240,7 @@ TEST(DosProbe, SurveyMakesRecordsCToZAndHooksTheCriticalErrorHandler)
     }
     EXPECT_EQ(letter, 'Z' + 1);
     EXPECT_EQ(probe.survey.lastRecord->letter, 'Z');
-    for (unsigned index = 3; index <= 25; ++index) {
+    for (unsigned index = firstDriveIndex + 1; index <= lastDriveIndex; ++index) {
         EXPECT_EQ(dos.allocationQueries(index), 0) << "drive index " << index;
     }
     EXPECT_EQ(probe.survey.removableAnswer, errorInvalidDrive);
@@ -232,13 +248,22 @@ TEST(DosProbe, SurveyMakesRecordsCToZAndHooksTheCriticalErrorHandler)
 
 TEST(DosProbe, LongMessageEntriesStayWithinTheField)
 {
-    ProbeSurvey probe;
-    std::memset(probe.table->entry(45), 'F', messageStorage - 1);
-    probe.table->entry(45)[messageStorage - 1] = '\0';
-    FakeDosServices dos;
-    dos.drives[driveD] = local();
-    surveyDrives(probe.survey, dos);
-    EXPECT_EQ(std::string(probe.record('D')->fsName), std::string(textFieldSize - 1, 'F'));
+    struct Case {
+        std::string entry;
+        std::string fsName;
+    };
+    const Case cases[] = {
+        {std::string(messageStorage - 1, 'F'), std::string(textFieldSize - 1, 'F')},
+        {std::string(textFieldSize - 2, 'F') + "Ä", std::string(textFieldSize - 2, 'F')}, // no split character
+    };
+    for (const Case& each : cases) {
+        ProbeSurvey probe;
+        std::strcpy(probe.table->entry(45), each.entry.c_str());
+        FakeDosServices dos;
+        dos.drives[driveD] = local();
+        surveyDrives(probe.survey, dos);
+        EXPECT_EQ(std::string(probe.record('D')->fsName), each.fsName);
+    }
 }
 
 TEST(DosProbe, NoRecordAtAllEndsTheSurveyQuietly)

@@ -1,13 +1,13 @@
 #include "RunProgram.h"
+#include "tests/support/LoopVolume.h"
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -25,44 +25,23 @@ std::uint64_t figureOf(const std::string& field)
     return value;
 }
 
-// A small ext4 image, loop-mounted in a mount namespace of this test's own.
+// A small ext4 image, loop-mounted in a mount namespace of this test's own, with 5 MB in use.
 class MountedImage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (geteuid() != 0) {
-            GTEST_SKIP() << "needs root for a private mount namespace";
-        }
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            GTEST_SKIP() << "no private mount namespace here";
-        }
-        char pattern[] = "/tmp/kestra-mount-XXXXXX";
-        directory = mkdtemp(pattern);
-        mountPoint = directory + "/drive";
-        const std::string image = directory + "/image";
         // The label carries an escape sequence: it must reach no terminal as one.
-        const std::string make = "mkdir " + mountPoint + " && truncate -s 48M " + image
-                                 + " && mkfs.ext4 -q -F -L \"$(printf 'KE\\033[7mT')\" " + image
-                                 + " && mount -o loop " + image + " " + mountPoint
-                                 + " && head -c 5000000 /dev/zero > " + mountPoint + "/filled && sync";
-        if (std::system((make + " 2>/dev/null").c_str()) != 0) {
-            GTEST_SKIP() << "cannot make and loop-mount an ext4 image here";
+        if (const std::string why = volume.mount(ext4Volume("KE\033[7mT"), std::uint64_t{48} << 20); !why.empty()) {
+            GTEST_SKIP() << why;
         }
-        mounted = true;
-    }
-    void TearDown() override
-    {
-        if (mounted) {
-            umount2(mountPoint.c_str(), MNT_DETACH);
-        }
-        if (!directory.empty()) {
-            std::system(("rm -rf " + directory).c_str());
-        }
+        std::ofstream filled(volume.mountPoint() + "/filled", std::ios::binary);
+        filled << std::string(5000000, '\0');
+        filled.close();
+        ASSERT_TRUE(filled) << "cannot fill the volume";
+        sync();
     }
 
-    std::string directory;
-    std::string mountPoint;
-    bool mounted = false;
+    LoopVolume volume;
 };
 
 TEST_F(MountedImage, ShowsTheFiguresStatvfsGives)
@@ -88,7 +67,7 @@ TEST_F(MountedImage, ShowsTheFiguresStatvfsGives)
     ASSERT_FALSE(driveLine.empty()) << run.output;
 
     struct statvfs figures{};
-    ASSERT_EQ(statvfs(mountPoint.c_str(), &figures), 0);
+    ASSERT_EQ(statvfs(volume.mountPoint().c_str(), &figures), 0);
     const std::uint64_t capacity = static_cast<std::uint64_t>(figures.f_blocks) * figures.f_frsize;
     const std::uint64_t available = static_cast<std::uint64_t>(figures.f_bavail) * figures.f_frsize;
     // Columns 5 to 17 and 20 to 32 of the shown line.

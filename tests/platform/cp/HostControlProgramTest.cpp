@@ -1,13 +1,15 @@
 #include "platform/cp/HostControlProgram.h"
 
-#include "FakeDriveModel.h"
-#include "SurveyFixture.h"
 #include "survey/WindowedSurvey.h"
+#include "tests/support/EmptyTable.h"
+#include "tests/support/FakeDriveModel.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,33 +17,23 @@ namespace kestra {
 namespace {
 
 using testing::FakeDriveModel;
-using testing::ScriptedDrive;
-
-ScriptedDrive localDrive(std::string fsType, std::string source)
-{
-    ScriptedDrive scripted;
-    scripted.drive = host::HostDrive{host::Attach::local, std::move(fsType), std::move(source), "/mnt"};
-    return scripted;
-}
-
-ScriptedDrive remoteDrive(std::string fsType, std::string source)
-{
-    ScriptedDrive scripted;
-    scripted.drive = host::HostDrive{host::Attach::remote, std::move(fsType), std::move(source), "/net"};
-    return scripted;
-}
+using testing::FakeHostDrive;
+using testing::localDrive;
+using testing::remoteDrive;
 
 class HostCalls : public ::testing::Test {
 protected:
     HostCalls()
     {
-        script[2] = localDrive("ext4", "/dev/sda1");
-        script[13] = remoteDrive("nfs4", "nas:/export");
+        script[2] = localDrive("ext4");
+        script[13] = remoteDrive("nas:/export");
     }
 
-    std::map<unsigned, ScriptedDrive> script;
-    int refreshes = 0;
-    HostControlProgram system{std::make_unique<FakeDriveModel>(script, refreshes)};
+    // The calls own the model; the test keeps scripting it through these names.
+    std::unique_ptr<FakeDriveModel> owned = std::make_unique<FakeDriveModel>();
+    std::map<unsigned, FakeHostDrive>& script = owned->drives;
+    const int& refreshes = owned->refreshes;
+    HostControlProgram system{std::move(owned)};
 };
 
 TEST_F(HostCalls, EverySurveyReadsTheMountTableOnce)
@@ -100,7 +92,7 @@ TEST_F(HostCalls, AttachReplyLayout)
 
 TEST_F(HostCalls, AttachFailures)
 {
-    script[3] = ScriptedDrive{};
+    script[3] = FakeHostDrive{};
     struct Case {
         const char* device;
         ULONG level;
@@ -146,7 +138,7 @@ TEST_F(HostCalls, AttachReplyStopsAtTheBufferLength)
 TEST_F(HostCalls, VolumeReply)
 {
     script[2].volume = host::HostVolume{"OS2", 0x1A2B3C4D};
-    script[4] = localDrive("xfs", "/dev/sdb1");
+    script[4] = localDrive("xfs");
     script[4].volume = host::HostVolume{"ABCDEFGHIJKLMN", 7};
 
     struct Case {
@@ -167,11 +159,11 @@ TEST_F(HostCalls, VolumeReply)
 
 TEST_F(HostCalls, InformationFailures)
 {
-    script[3] = ScriptedDrive{};
-    script[4] = localDrive("ext4", "/dev/sdb1");
+    script[3] = FakeHostDrive{};
+    script[4] = localDrive("ext4");
     script[4].volumeError = EIO;
     script[4].allocationError = ETIMEDOUT;
-    script[5] = remoteDrive("cifs", "//srv/share");
+    script[5] = remoteDrive("//srv/share", "cifs");
     script[5].allocationError = EACCES;
     struct Case {
         ULONG disknum;
@@ -228,9 +220,9 @@ TEST_F(HostCalls, AllocationReply)
 
 TEST_F(HostCalls, RemovableRequest)
 {
-    script[4] = localDrive("vfat", "/dev/sdc1");
+    script[4] = localDrive("vfat");
     script[4].removable = true;
-    script[5] = localDrive("ext4", "/dev/sdd1");
+    script[5] = localDrive("ext4");
     script[5].removableError = ENOTTY;
     struct Case {
         const char* what;
@@ -280,7 +272,7 @@ TEST(HostErrors, NamedLikeTheSystemsCodes)
 TEST_F(HostCalls, TheProbeReadsWhatTheCallsAnswer)
 {
     script[2].volume = host::HostVolume{"ROOT", 0xCAFE0001};
-    script[4] = localDrive("iso9660", "/dev/sr0");
+    script[4] = localDrive("iso9660");
     script[4].removable = true;
     script[4].allocation = host::HostAllocation{2048, 300'000, 0, 2048};
 

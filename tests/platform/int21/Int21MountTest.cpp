@@ -3,18 +3,15 @@
 #include "app/StoredTables.h"
 #include "dos/DosProbe.h"
 #include "dos/DosSurvey.h"
+#include "tests/support/LoopVolume.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 namespace kestra {
 namespace {
@@ -24,52 +21,22 @@ std::uint8_t ignoreAll(std::uint16_t, std::uint16_t)
     return criticalErrorIgnore;
 }
 
-bool run(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // A labelled ext4 volume, loop-mounted in a mount namespace of this process's own.
-class LoopVolume : public ::testing::Test {
+class RealVolume : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (geteuid() != 0) {
-            GTEST_SKIP() << "a private mount namespace needs root";
-        }
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            GTEST_SKIP() << "no private mount namespace: " << std::strerror(errno);
-        }
-        char pattern[] = "/tmp/kestra-int21-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        const std::string image = directory_ + "/volume.img";
-        mountPoint_ = directory_ + "/mnt";
-        ASSERT_TRUE(run("mkdir " + mountPoint_));
-        ASSERT_TRUE(run("truncate -s 16M " + image));
-        ASSERT_TRUE(run("mkfs.ext4 -q -F -L LONGLABEL11 -U 1a2b3c4d-5e6f-4a1b-8c2d-3e4f5a6b7c8d " + image));
-        if (!run("mount -o loop " + image + " " + mountPoint_)) {
-            GTEST_SKIP() << "no loop mount of ext4 here";
-        }
-        mounted_ = true;
-    }
-
-    void TearDown() override
-    {
-        if (mounted_) {
-            umount2(mountPoint_.c_str(), MNT_DETACH);
-        }
-        if (!directory_.empty()) {
-            run("rm -rf " + directory_);
+        const std::string why = volume_.mount(
+            testing::ext4Volume("LONGLABEL11", "1a2b3c4d-5e6f-4a1b-8c2d-3e4f5a6b7c8d"), std::uint64_t{16} << 20);
+        if (!why.empty()) {
+            GTEST_SKIP() << why;
         }
     }
 
-    std::string directory_;
-    std::string mountPoint_;
-    bool mounted_ = false;
+    testing::LoopVolume volume_;
 };
 
-TEST_F(LoopVolume, AnswersAsADosDriveWithItsLabelAndSerial)
+TEST_F(RealVolume, AnswersAsADosDriveWithItsLabelAndSerial)
 {
     std::unique_ptr<DosServices> dos = makeDosServices();
     dos->setInterruptVector(criticalErrorInterrupt, ignoreAll);
@@ -103,7 +70,7 @@ TEST_F(LoopVolume, AnswersAsADosDriveWithItsLabelAndSerial)
     EXPECT_FALSE(dos->ioctlIsRemovable(found).carry);
 
     struct statvfs figures {};
-    ASSERT_EQ(statvfs(mountPoint_.c_str(), &figures), 0);
+    ASSERT_EQ(statvfs(volume_.mountPoint().c_str(), &figures), 0);
     FreeSpaceReply space{};
     const std::string root = pattern.substr(0, 3);
     ASSERT_FALSE(dos->getExtendedFreeSpace(root.c_str(), space, FreeSpaceReply::size).carry);
@@ -113,7 +80,7 @@ TEST_F(LoopVolume, AnswersAsADosDriveWithItsLabelAndSerial)
               std::uint64_t{figures.f_blocks} * figures.f_frsize);
 }
 
-TEST_F(LoopVolume, ProbeShowsItsLabelLine)
+TEST_F(RealVolume, ProbeShowsItsLabelLine)
 {
     std::unique_ptr<DosServices> dos = makeDosServices();
     MessageTable table(textEditionStoredTable);

@@ -1,6 +1,6 @@
 #include "platform/int21/Int21Services.h"
 
-#include "FakeDriveModel.h"
+#include "tests/support/FakeDriveModel.h"
 
 #include <gtest/gtest.h>
 
@@ -93,12 +93,14 @@ INSTANTIATE_TEST_SUITE_P(Int21, VolumeLabelSearch,
                          ::testing::Values(LabelCase{"MYDISK", "MYDISK"}, LabelCase{"EIGHTCHR", "EIGHTCHR"},
                                            LabelCase{"NINECHARS", "NINECHAR.S"},
                                            LabelCase{"LONGLABEL11", "LONGLABE.L11"},
-                                           LabelCase{"TWELVECHARSX", "TWELVECH.ARS"}, LabelCase{"", nullptr}));
+                                           LabelCase{"TWELVECHARSX", "TWELVECH.ARS"}, LabelCase{"", nullptr},
+                                           // cut and split before a character, never inside one
+                                           LabelCase{"ÄÖÜäöü", "ÄÖÜä.ö"}, LabelCase{"aÄÄÄÄÄ", "aÄÄÄ.ÄÄ"}));
 
 TEST_F(Int21Test, VolumeLabelSearchFailures)
 {
     model->drives[2] = localDrive("ext4", "ROOT", 1);
-    model->drives[2].volumeResult = ETIMEDOUT;
+    model->drives[2].volumeError = ETIMEDOUT;
     model->drives[3] = remoteDrive("nas:/export");
     model->drives[4] = localDrive("ext4", "DATA", 2);
     FindBuffer area;
@@ -129,12 +131,22 @@ TEST_F(Int21Test, MediaIdOfALocalDrive)
     EXPECT_EQ(text(reply.bytes + MediaIdReply::fileSystemType, MediaIdReply::typeSize), "fuseblk.");
 }
 
+// Both fields are cut before the character that would not fit whole, and padded with blanks.
+TEST_F(Int21Test, MediaIdFieldsSplitNoCharacter)
+{
+    model->drives[2] = localDrive("fuse.Ää", "ÄÖÜäöü", 1);
+    MediaIdReply reply{};
+    ASSERT_FALSE(services->ioctlGetMediaId(driveC, fat32MediaCategory, reply).carry);
+    EXPECT_EQ(text(reply.bytes + MediaIdReply::volumeLabel, MediaIdReply::labelSize), "ÄÖÜäö ");
+    EXPECT_EQ(text(reply.bytes + MediaIdReply::fileSystemType, MediaIdReply::typeSize), "fuse.Ä ");
+}
+
 TEST_F(Int21Test, MediaIdFailures)
 {
     model->drives[2] = localDrive("ext4", "ROOT", 1);
     model->drives[3] = remoteDrive("nas:/export");
     model->drives[4] = localDrive("tmpfs", "", 0);
-    model->drives[4].volumeResult = ENODATA;
+    model->drives[4].volumeError = ENODATA;
     MediaIdReply reply{};
     EXPECT_EQ(services->ioctlGetMediaId(driveD, fat32MediaCategory, reply).ax, errorInvalidFunction);
     EXPECT_EQ(services->ioctlGetMediaId(driveE, fat32MediaCategory, reply).ax, errorInvalidFunction);
@@ -168,6 +180,16 @@ TEST_F(Int21Test, RedirectionListNamesTheRemoteDrives)
     EXPECT_EQ(answer.ax, errorNoMoreFiles);
 }
 
+TEST_F(Int21Test, RedirectionNameSplitsNoCharacter)
+{
+    const std::string source = std::string(redirectionNameSize - 2, 's') + "Äfter";
+    model->drives[4] = remoteDrive(source);
+    RedirectionName localName;
+    RedirectionName networkName;
+    ASSERT_FALSE(services->getRedirectionEntry(0, localName, networkName).carry);
+    EXPECT_EQ(std::string(networkName), std::string(redirectionNameSize - 2, 's'));
+}
+
 struct RemovableCase {
     const char* name;
     FakeHostDrive drive;
@@ -179,7 +201,7 @@ FakeHostDrive removableDrive(bool removable, int result)
 {
     FakeHostDrive drive = localDrive("vfat", "STICK", 1);
     drive.removable = removable;
-    drive.removableResult = result;
+    drive.removableError = result;
     return drive;
 }
 
@@ -213,7 +235,7 @@ TEST_F(Int21Test, ExtendedFreeSpace)
 {
     model->drives[2] = localDrive("ext4", "ROOT", 1);
     model->drives[3] = localDrive("ext4", "DATA", 2);
-    model->drives[3].allocationResult = ETIMEDOUT;
+    model->drives[3].allocationError = ETIMEDOUT;
     FreeSpaceReply reply;
     std::memset(reply.bytes, 0x5A, sizeof reply.bytes);
 
@@ -279,7 +301,7 @@ TEST_F(Int21Test, DiskFreeSpace)
 {
     model->drives[2] = localDrive("ext4", "ROOT", 1);
     model->drives[3] = localDrive("ext4", "DATA", 2);
-    model->drives[3].allocationResult = EIO;
+    model->drives[3].allocationError = EIO;
 
     const Registers small = services->getDiskFreeSpace(driveC);
     EXPECT_EQ(small.ax, 8);

@@ -1,10 +1,10 @@
 // The model against real mounts, made in a private mount namespace (needs root).
 #include "platform/linux/DriveModel.h"
 #include "platform/linux/MountTable.h"
+#include "tests/support/LoopVolume.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +18,6 @@
 #include <vector>
 
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
@@ -93,12 +92,8 @@ class MountNamespaceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (geteuid() != 0)
-            GTEST_SKIP() << "needs root to mount in a private mount namespace";
-        if (unshare(CLONE_NEWNS) != 0)
-            GTEST_SKIP() << "cannot make a private mount namespace: " << std::strerror(errno);
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            GTEST_SKIP() << "cannot make the mounts private: " << std::strerror(errno);
+        if (const std::string why = testing::enterPrivateMountNamespace(); !why.empty())
+            GTEST_SKIP() << why;
         char pattern[] = "/tmp/kestra-mounts-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;

@@ -10,17 +10,18 @@
 
 namespace kestra::testing {
 
-// What one lettered drive answers; a query result is 0 or an errno value.
+// What one lettered drive is and how each query answers: 0 or an errno value.
 struct FakeHostDrive {
     host::HostDrive drive;
-    int volumeResult = 0;
-    host::HostVolume volume;
-    int removableResult = 0;
+    host::HostVolume volume{};
+    int volumeError = 0;
     bool removable = false;
-    int allocationResult = 0;
+    int removableError = 0;
     host::HostAllocation allocation{4096, 1000, 250, 512};
+    int allocationError = 0;
 };
 
+// This machine's drives as a test scripts them. An index without an entry has no drive.
 class FakeDriveModel : public host::DriveModel {
 public:
     std::map<unsigned, FakeHostDrive> drives; // by index: 2 for C:
@@ -30,8 +31,8 @@ public:
 
     const host::HostDrive* drive(unsigned index) const override
     {
-        const auto found = drives.find(index);
-        return found == drives.end() ? nullptr : &found->second.drive;
+        const FakeHostDrive* found = find(index);
+        return found == nullptr ? nullptr : &found->drive;
     }
 
     int volume(unsigned index, host::HostVolume& answer) override
@@ -41,7 +42,7 @@ public:
             return ENOENT;
         }
         answer = found->volume;
-        return found->volumeResult;
+        return found->volumeError;
     }
 
     int removable(unsigned index, bool& answer) override
@@ -51,7 +52,7 @@ public:
             return ENOENT;
         }
         answer = found->removable;
-        return found->removableResult;
+        return found->removableError;
     }
 
     int allocation(unsigned index, host::HostAllocation& answer) override
@@ -61,7 +62,7 @@ public:
             return ENOENT;
         }
         answer = found->allocation;
-        return found->allocationResult;
+        return found->allocationError;
     }
 
 private:
@@ -72,18 +73,20 @@ private:
     }
 };
 
-inline FakeHostDrive localDrive(std::string fsType, std::string label, std::uint32_t serial)
+// A local drive on a block device, mounted at /mnt.
+inline FakeHostDrive localDrive(std::string fsType, std::string label = {}, std::uint32_t serial = 0)
 {
     FakeHostDrive drive;
-    drive.drive = host::HostDrive{host::Attach::local, std::move(fsType), "/dev/sda1", "/"};
+    drive.drive = host::HostDrive{host::Attach::local, std::move(fsType), "/dev/sda1", "/mnt"};
     drive.volume = host::HostVolume{std::move(label), serial};
     return drive;
 }
 
-inline FakeHostDrive remoteDrive(std::string source)
+// A network drive, mounted at /net.
+inline FakeHostDrive remoteDrive(std::string source, std::string fsType = "nfs4")
 {
     FakeHostDrive drive;
-    drive.drive = host::HostDrive{host::Attach::remote, "nfs4", std::move(source), "/net"};
+    drive.drive = host::HostDrive{host::Attach::remote, std::move(fsType), std::move(source), "/net"};
     return drive;
 }
 

@@ -18,21 +18,22 @@ struct FakeDrive {
     USHORT iType = FSAT_LOCALDRV;
     std::string fsdName = "JFS";
     std::string attachData{};
-    std::vector<UCHAR> rawAttach{};// when not empty, the whole reply as it stands
+    std::vector<UCHAR> rawAttach{}; // when not empty, the whole reply as it stands
     APIRET volumeResult = NO_ERROR;
     ULONG serial = 0;
-    std::string label{};          // more than 11 characters arrive without their NUL
+    std::string label{};          // more than 11 bytes arrive without their NUL
     APIRET ioctlResult = NO_ERROR;
     BYTE removableAnswer = 1;     // fixed medium
     APIRET allocResult = NO_ERROR;
     FSALLOCATE allocation{0, 8, 1000, 100, 512};
+    std::string mountPoint = "/";
 };
 
 // Answers from a script and checks that every call is made as the system expects it.
 class FakeControlProgram : public ControlProgram {
 public:
     std::map<char, FakeDrive> drives;
-    std::vector<ULONG> errorModes;
+    std::vector<ULONG> errorModes; // one per survey
     std::map<char, int> attachCalls;
     std::map<char, int> volumeCalls;
     std::map<char, int> ioctlCalls;
@@ -120,6 +121,13 @@ public:
         }
         *static_cast<BYTE*>(pData) = drive->removableAnswer;
         return NO_ERROR;
+    }
+
+    // Where the letter's drive is mounted; empty without a drive.
+    std::string mountPoint(char letter) const
+    {
+        const FakeDrive* drive = find(letter);
+        return drive == nullptr ? std::string() : drive->mountPoint;
     }
 
 private:
