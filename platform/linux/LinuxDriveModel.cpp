@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -70,7 +71,8 @@ private:
     // Declared before the drives: their unfinished queries hand their children to it.
     ChildReaper reaper_;
     DriveLetters letters_;
-    std::array<std::optional<Drive>, driveCount> drives_;
+    // Made only for the letters in use: a drive's answers take hundreds of bytes.
+    std::array<std::unique_ptr<Drive>, driveCount> drives_;
     // Drives whose query ran out of time: they are not asked again in this run.
     std::vector<LetteredMount> stuck_;
 };
@@ -90,7 +92,7 @@ void LinuxDriveModel::refresh()
     for (std::size_t slot = 0; slot < driveCount; ++slot) {
         if (!letters_[slot])
             continue;
-        Drive& drive = drives_[slot].emplace();
+        Drive& drive = *(drives_[slot] = std::make_unique<Drive>());
         drive.mount = *letters_[slot];
         drive.shown = hostDriveOf(drive.mount);
         drive.device = blockDeviceOf(drive.mount);
@@ -123,7 +125,7 @@ LinuxDriveModel::Drive* LinuxDriveModel::find(unsigned index)
     if (index < firstDriveIndex || index >= firstDriveIndex + driveCount)
         return nullptr;
     auto& found = drives_[index - firstDriveIndex];
-    return found ? &*found : nullptr;
+    return found.get();
 }
 
 bool LinuxDriveModel::isStuck(const LetteredMount& mount) const

@@ -80,23 +80,31 @@ ErrorOr<MountTable> readMountInfo(const char* path)
         return opened.error();
     sys::FileDescriptor file(opened.value());
     MountTable records;
-    std::string pending;
+    // Left as it comes: the kernel writes only the bytes it reads, and clearing a block
+    // would only touch its pages.
+    auto block = std::make_unique_for_overwrite<char[]>(blockBytes);
+    std::string pending; // the start of a line that runs past the blocks read so far
     for (;;) {
-        std::size_t had = pending.size();
-        pending.resize(had + blockBytes);
-        auto got = sys::read(file.get(), pending.data() + had, blockBytes);
+        auto got = sys::read(file.get(), block.get(), blockBytes);
         if (got.isError())
             return got.error();
-        pending.resize(had + got.value());
         if (got.value() == 0) {
             parseLines(pending, records);
             return records;
         }
-        std::size_t end = pending.size() >= blockBytes ? pending.rfind('\n') : std::string::npos;
-        if (end != std::string::npos) {
-            parseLines(std::string_view(pending).substr(0, end + 1), records);
-            pending.erase(0, end + 1);
+        std::string_view text(block.get(), got.value());
+        std::size_t end = text.rfind('\n');
+        if (end == std::string_view::npos) {
+            pending.append(text);
+            continue;
         }
+        if (pending.empty()) {
+            parseLines(text.substr(0, end + 1), records);
+        } else {
+            pending.append(text.substr(0, end + 1));
+            parseLines(pending, records);
+        }
+        pending.assign(text.substr(end + 1));
     }
 }
 
