@@ -1,18 +1,20 @@
 #include "platform/linux/BlockDevices.h"
 
+#include "platform/linux/UdevLibrary.h"
+
 #include <cstdlib>
 #include <memory>
 #include <string_view>
 
 #include <blkid.h>
-#include <libudev.h>
 
 namespace kestra::host {
 
 namespace {
 
 struct DeviceUnref {
-    void operator()(udev_device* device) const { udev_device_unref(device); }
+    decltype(&::udev_device_unref) unref;
+    void operator()(udev_device* device) const { unref(device); }
 };
 using UdevDevice = std::unique_ptr<udev_device, DeviceUnref>;
 
@@ -47,23 +49,26 @@ VolumeFacts factsOf(const char* type, const char* label, const char* uuid)
 BlockDevices::~BlockDevices()
 {
     if (udev_ != nullptr)
-        udev_unref(udev_);
+        udevLibrary()->udevUnref(udev_);
 }
 
 VolumeFacts BlockDevices::udevVolume(dev_t device)
 {
+    const UdevLibrary* library = udevLibrary();
+    if (library == nullptr)
+        return {};
     if (udev_ == nullptr)
-        udev_ = udev_new();
+        udev_ = library->udevNew();
     if (udev_ == nullptr)
         return {};
-    UdevDevice found(udev_device_new_from_devnum(udev_, 'b', device));
+    UdevDevice found(library->deviceNewFromDevnum(udev_, 'b', device), DeviceUnref{library->deviceUnref});
     if (!found)
         return {};
-    const char* encoded = udev_device_get_property_value(found.get(), "ID_FS_LABEL_ENC");
+    auto property = [&](const char* name) { return library->devicePropertyValue(found.get(), name); };
+    const char* encoded = property("ID_FS_LABEL_ENC");
     std::string label = encoded != nullptr ? decodeUdevText(encoded) : std::string();
-    return factsOf(udev_device_get_property_value(found.get(), "ID_FS_TYPE"),
-        encoded != nullptr ? label.c_str() : udev_device_get_property_value(found.get(), "ID_FS_LABEL"),
-        udev_device_get_property_value(found.get(), "ID_FS_UUID"));
+    return factsOf(property("ID_FS_TYPE"), encoded != nullptr ? label.c_str() : property("ID_FS_LABEL"),
+        property("ID_FS_UUID"));
 }
 
 VolumeFacts BlockDevices::blkidCacheVolume(dev_t device)

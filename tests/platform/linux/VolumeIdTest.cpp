@@ -1,5 +1,6 @@
 #include "platform/linux/BlockDevices.h"
 #include "platform/linux/MountQuery.h"
+#include "platform/linux/UdevLibrary.h"
 #include "platform/linux/VolumeId.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace kestra::host {
 namespace {
@@ -117,6 +120,19 @@ TEST(VolumeFacts, KnownAbsentSerialIsNotFilledFromLaterSources)
     facts.fillFrom(VolumeFacts{std::string("OWN"), 0x1234u, "ext4"});
     EXPECT_EQ(facts.serial, std::nullopt);
     EXPECT_TRUE(facts.complete());
+}
+
+// libudev is opened at run time: its name and every call the model makes must be found.
+TEST(UdevLibrary, OpensWithEveryCall)
+{
+    const UdevLibrary* library = udevLibrary();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(udevLibrary(), library);
+    struct stat root {};
+    ASSERT_EQ(stat("/", &root), 0);
+    // The whole lookup runs; what udev knows of the root's device differs from machine to machine.
+    BlockDevices devices;
+    static_cast<void>(devices.udevVolume(root.st_dev));
 }
 
 // libblkid reads an image file as it reads a device; no mount and no root needed.

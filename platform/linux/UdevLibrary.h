@@ -1,0 +1,20 @@
+#pragma once
+
+#include <libudev.h>
+
+namespace kestra::host {
+
+// The libudev calls of the drive model, from the library opened when first needed: most
+// volumes are answered by their file system, and a run that never asks udev never loads it.
+struct UdevLibrary {
+    decltype(&::udev_new) udevNew = nullptr;
+    decltype(&::udev_unref) udevUnref = nullptr;
+    decltype(&::udev_device_new_from_devnum) deviceNewFromDevnum = nullptr;
+    decltype(&::udev_device_unref) deviceUnref = nullptr;
+    decltype(&::udev_device_get_property_value) devicePropertyValue = nullptr;
+};
+
+// nullptr when libudev cannot be opened or lacks a call. Opened once, kept for the run.
+const UdevLibrary* udevLibrary();
+
+} // namespace kestra::host
