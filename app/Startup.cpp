@@ -3,61 +3,48 @@
 #include "app/MessageTable.h"
 #include "app/Options.h"
 #include "app/StoredTables.h"
-#include "platform/cp/HostControlProgram.h"
+#include "platform/pm/PmResources.h"
+#include "platform/pm/PmWin.h"
 #include "report/ByteMath.h"
+#include "survey/HostCalls.h"
 #include "survey/WindowedSurvey.h"
-#include "ui/WindowedRun.h"
+#include "ui/MainDialog.h"
+#include "ui/Resources.h"
+#include "ui/Templates.h"
+#include "ui/WindowedProcess.h"
 
 #include <memory>
 
 namespace kestra {
 
-namespace {
-
-// What start-up owns for the whole run. The table outlives the survey that reads it.
-struct RunObjects {
-    std::unique_ptr<MessageTable> messages;
-    std::unique_ptr<WindowedSurvey> survey;
-    std::unique_ptr<ByteMath> math;
-};
-
-// The survey's construction decodes the table, so every text is readable from here on.
-void createSurvey(RunObjects& run)
-{
-    run.messages = std::make_unique<MessageTable>(windowedStoredTable);
-    run.survey = std::make_unique<WindowedSurvey>(*run.messages);
-}
-
-void createByteMath(RunObjects& run)
-{
-    run.math = std::make_unique<ByteMath>();
-}
-
-// A bad option has printed the usage text; the window opens all the same.
-void readOptions(RunObjects& run, int argumentCount, char** arguments)
-{
-    parseOptions(*run.survey, argumentCount, arguments, *run.messages, false);
-}
-
-// The arithmetic goes first, then the survey with its records and scratch, then the texts.
-void destroyObjects(RunObjects& run)
-{
-    run.math.reset();
-    run.survey.reset();
-    run.messages.reset();
-}
-
-} // namespace
+using namespace pm;
 
 int runWindowed(int argumentCount, char** arguments)
 {
-    RunObjects run;
-    createSurvey(run);
-    createByteMath(run);
-    readOptions(run, argumentCount, arguments);
-    const auto controlProgram = makeControlProgram();
-    runWindowedEdition(*run.survey, *run.math, *controlProgram);
-    destroyObjects(run);
+    // The templates and the icon, where the program file's resources would be.
+    bindProgramResources(programResources());
+    // The stored texts outlive the survey, whose construction decodes them in place.
+    const auto messages = std::make_unique<MessageTable>(windowedStoredTable);
+
+    auto survey = std::make_unique<WindowedSurvey>(*messages);
+    auto math = std::make_unique<ByteMath>();
+    // A bad option prints the usage text; the window opens all the same.
+    parseOptions(*survey, argumentCount, arguments, *messages, false);
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    HPOINTER icon = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, iconId);
+
+    // The dialog procedures reach these for as long as the main dialog runs.
+    const std::unique_ptr<HostCalls> host = makeControlProgram();
+    windowedProcess() = WindowedProcess{survey.get(), math.get(), host.get(), icon, host.get()};
+    WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, MainDialog, NULLHANDLE, mainDialogId, nullptr);
+    windowedProcess() = WindowedProcess{};
+
+    WinDestroyPointer(icon);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    math.reset();
+    survey.reset();
     return 0;
 }
 

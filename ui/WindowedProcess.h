@@ -3,12 +3,13 @@
 #include "platform/pm/PmTypes.h"
 #include "report/ByteMath.h"
 #include "survey/ControlProgram.h"
+#include "survey/MountPointLookup.h"
 #include "survey/WindowedSurvey.h"
-#include "ui/MountPointLookup.h"
 
 namespace kestra {
 
-// The process-wide objects the dialog procedures reach, set for the length of the windowed run.
+// The process-wide objects the dialog procedures reach. Start-up sets them before it runs the
+// main dialog and clears them once the dialog is gone.
 struct WindowedProcess {
     WindowedSurvey* survey = nullptr;
     const ByteMath* math = nullptr;

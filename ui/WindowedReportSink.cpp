@@ -27,17 +27,16 @@ void WindowedReportSink::head(const char*, const char* captions, const char* rul
     WinSetWindowText(WinWindowFromID(survey_.dialogWindow, unitRulerId), ruler + 1);
 }
 
-void WindowedReportSink::addLine(const char* line)
+USHORT WindowedReportSink::addLine(const char* line)
 {
-    WinSendMsg(WinWindowFromID(survey_.dialogWindow, reportListId), LM_INSERTITEM,
-        MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(line + 1));
+    return SHORT1FROMMR(WinSendMsg(WinWindowFromID(survey_.dialogWindow, reportListId), LM_INSERTITEM,
+        MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(line + 1)));
 }
 
 void WindowedReportSink::driveLine(char* line, bool holdsMaxFree, bool holdsMaxTotal)
 {
     putMarks(line, holdsMaxFree, holdsMaxTotal);
-    USHORT row = SHORT1FROMMR(WinSendMsg(WinWindowFromID(survey_.dialogWindow, reportListId), LM_INSERTITEM,
-        MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(line + 1)));
+    const USHORT row = addLine(line);
     if (mountPoints_ != nullptr) {
         std::string where = mountPoints_->mountPoint(line[1 + letterColumn]);
         WinSendMsg(WinWindowFromID(survey_.dialogWindow, reportListId), LM_SETITEMTIPTEXT, MPFROMSHORT(row),

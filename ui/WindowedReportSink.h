@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/pm/PmTypes.h"
 #include "report/ByteMath.h"
 #include "report/ReportSink.h"
+#include "survey/MountPointLookup.h"
 #include "survey/WindowedSurvey.h"
-#include "ui/MountPointLookup.h"
 
 namespace kestra {
 
@@ -21,7 +22,8 @@ public:
     void grandTotalLine(const char* separator, char* line) override;
 
 private:
-    void addLine(const char* line);
+    // Appends the line to the report list; answers its row.
+    pm::USHORT addLine(const char* line);
 
     const WindowedSurvey& survey_;
     const MountPointLookup* mountPoints_;

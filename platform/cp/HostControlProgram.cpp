@@ -231,7 +231,7 @@ APIRET HostControlProgram::DosDevIOCtl(HFILE hDevice, ULONG category, ULONG func
     return NO_ERROR;
 }
 
-std::unique_ptr<ControlProgram> makeControlProgram()
+std::unique_ptr<HostCalls> makeControlProgram()
 {
     return std::make_unique<HostControlProgram>(host::makeLinuxDriveModel());
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/linux/DriveModel.h"
-#include "survey/ControlProgram.h"
-#include "ui/MountPointLookup.h"
+#include "survey/HostCalls.h"
 
 #include <memory>
 
@@ -10,7 +9,7 @@ namespace kestra {
 
 // The Control Program calls of the drive probe, answered from this machine's drives: a
 // lettered mount is a drive, a network or FUSE mount a remote one.
-class HostControlProgram final : public ControlProgram, public MountPointLookup {
+class HostControlProgram final : public HostCalls {
 public:
     explicit HostControlProgram(std::unique_ptr<host::DriveModel> model);
 
@@ -27,9 +26,6 @@ public:
 private:
     std::unique_ptr<host::DriveModel> model_;
 };
-
-// The calls on the machine's own drives.
-std::unique_ptr<ControlProgram> makeControlProgram();
 
 // The return code for a failed query of the drive model (an errno value).
 APIRET errorFromHost(int error);

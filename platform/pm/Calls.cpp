@@ -1,3 +1,4 @@
+#include "platform/pm/CallObserver.h"
 #include "platform/pm/Dialog.h"
 #include "platform/pm/PmResources.h"
 #include "platform/pm/PmWin.h"
@@ -22,6 +23,7 @@ Dialog* dialogFromHandle(HWND handle)
 
 ULONG WinDlgBox(HWND, HWND owner, PFNWP dialogProc, HMODULE module, ULONG id, void* createParams)
 {
+    noteCall("WinDlgBox", id);
     const DLGTEMPLATE* dialogTemplate = module == NULLHANDLE ? findDialogTemplate(id) : nullptr;
     if (dialogTemplate == nullptr) {
         return DID_ERROR;

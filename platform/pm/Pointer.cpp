@@ -1,5 +1,6 @@
 #include "platform/pm/Pointer.h"
 
+#include "platform/pm/CallObserver.h"
 #include "platform/pm/PmWin.h"
 #include "platform/pm/Window.h"
 
@@ -63,11 +64,13 @@ HPOINTER WinLoadPointer(HWND, HMODULE module, ULONG id)
     }
     HPOINTER pointer = nextHandle();
     pointers().emplace(pointer, iconFromResource(id));
+    noteCall("WinLoadPointer", pointer);
     return pointer;
 }
 
 BOOL WinDestroyPointer(HPOINTER pointer)
 {
+    noteCall("WinDestroyPointer", pointer);
     return pointers().erase(pointer) == 1 ? TRUE : FALSE;
 }
 

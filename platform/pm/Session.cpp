@@ -1,3 +1,4 @@
+#include "platform/pm/CallObserver.h"
 #include "platform/pm/PmWin.h"
 #include "platform/pm/Window.h"
 
@@ -35,6 +36,7 @@ HAB WinInitialize(ULONG)
     }
     HAB hab = nextHandle();
     state.anchors.insert(hab);
+    noteCall("WinInitialize", hab);
     return hab;
 }
 
@@ -47,16 +49,19 @@ HMQ WinCreateMsgQueue(HAB hab, LONG)
     }
     HMQ hmq = nextHandle();
     state.queues.insert(hmq);
+    noteCall("WinCreateMsgQueue", hmq);
     return hmq;
 }
 
 BOOL WinDestroyMsgQueue(HMQ hmq)
 {
+    noteCall("WinDestroyMsgQueue", hmq);
     return session().queues.erase(hmq) == 1 ? TRUE : FALSE;
 }
 
 BOOL WinTerminate(HAB hab)
 {
+    noteCall("WinTerminate", hab);
     Session& state = session();
     if (state.anchors.erase(hab) == 0) {
         return FALSE;

@@ -5,8 +5,8 @@
 #include "platform/pm/PmWin.h"
 #include "report/ByteMath.h"
 #include "survey/WindowedSurvey.h"
+#include "tests/ui/MainDialogRun.h"
 #include "tests/ui/ScriptedControlProgram.h"
-#include "ui/WindowedRun.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -46,7 +46,7 @@ public:
             }
         });
         shown.start(0);
-        runWindowedEdition(*survey, math, program); // the mount points from the program itself
+        runMainDialog(*survey, math, program, &program);
     }
 
     const char* entry(std::uint32_t number) const { return table_->entry(number); }
