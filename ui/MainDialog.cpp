@@ -31,8 +31,9 @@ void addSwitchEntry(HWND dialog, const char* title)
     entry.idSession = 0;
     entry.uchVisibility = SWL_VISIBLE;
     entry.fbJump = SWL_JUMPABLE;
-    std::strncpy(entry.szSwtitle, title, switchTitleLength);
-    entry.szSwtitle[switchTitleLength] = 0;
+    // At most the first 30 characters, the rest up to and after the 30th cleared.
+    std::memset(entry.szSwtitle, 0, switchTitleLength + 1);
+    std::memcpy(entry.szSwtitle, title, strnlen(title, switchTitleLength));
     WinAddSwitchEntry(&entry);
 }
 
