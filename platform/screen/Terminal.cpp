@@ -1,6 +1,7 @@
 #include "platform/screen/Terminal.h"
 
 #include "platform/screen/PositionReport.h"
+#include "platform/screen/TerminfoLibrary.h"
 
 #include <cerrno>
 #include <clocale>
@@ -11,8 +12,6 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <term.h>
 
 namespace kestra::screen {
 namespace {
@@ -41,9 +40,9 @@ int signalOfKey(const termios& modes, char key)
     return 0;
 }
 
-const char* capability(const char* name)
+const char* capability(const TerminfoLibrary& terminfo, const char* name)
 {
-    const char* sequence = tigetstr(name);
+    const char* sequence = terminfo.stringOf(name);
     if (sequence == nullptr || sequence == reinterpret_cast<const char*>(-1)) {
         return nullptr;
     }
@@ -70,21 +69,22 @@ std::unique_ptr<Terminal> Terminal::open(int fd)
 {
     termios modes{};
     int status = 0;
-    if (tcgetattr(fd, &modes) != 0 || setupterm(nullptr, fd, &status) != 0) {
+    const TerminfoLibrary* terminfo = terminfoLibrary();
+    if (terminfo == nullptr || tcgetattr(fd, &modes) != 0 || terminfo->setupTerm(nullptr, fd, &status) != 0) {
         ::close(fd);
         return nullptr;
     }
-    std::unique_ptr<Terminal> terminal(new Terminal(fd, cur_term));
+    std::unique_ptr<Terminal> terminal(new Terminal(fd, *terminfo, *terminfo->currentTerminal));
     Terminal& t = *terminal;
-    t.cursorAddress_ = capability("cup");
-    t.textColour_ = capability("setaf");
-    t.backColour_ = capability("setab");
-    t.bold_ = capability("bold");
-    t.plain_ = capability("sgr0");
-    t.defaultPair_ = capability("op");
-    t.scrollForward_ = capability("ind");
-    t.positionQuery_ = capability("u7");
-    t.colourCount_ = tigetnum("colors");
+    t.cursorAddress_ = capability(*terminfo, "cup");
+    t.textColour_ = capability(*terminfo, "setaf");
+    t.backColour_ = capability(*terminfo, "setab");
+    t.bold_ = capability(*terminfo, "bold");
+    t.plain_ = capability(*terminfo, "sgr0");
+    t.defaultPair_ = capability(*terminfo, "op");
+    t.scrollForward_ = capability(*terminfo, "ind");
+    t.positionQuery_ = capability(*terminfo, "u7");
+    t.colourCount_ = terminfo->numberOf("colors");
     if (t.cursorAddress_ == nullptr || t.textColour_ == nullptr || t.backColour_ == nullptr
         || t.plain_ == nullptr || t.positionQuery_ == nullptr || t.colourCount_ < 8) {
         return nullptr;
@@ -94,11 +94,11 @@ std::unique_ptr<Terminal> Terminal::open(int fd)
         t.height_ = size.ws_row;
         t.width_ = size.ws_col;
     } else {
-        t.height_ = tigetnum("lines");
-        t.width_ = tigetnum("cols");
+        t.height_ = terminfo->numberOf("lines");
+        t.width_ = terminfo->numberOf("cols");
     }
     // Without the newline glitch, a character in the last column moves the cursor on its own.
-    if (tigetflag("am") > 0 && tigetflag("xenl") <= 0) {
+    if (terminfo->flagOf("am") > 0 && terminfo->flagOf("xenl") <= 0) {
         --t.width_;
     }
     if (t.height_ <= 0 || t.width_ <= 0) {
@@ -108,8 +108,9 @@ std::unique_ptr<Terminal> Terminal::open(int fd)
     return terminal;
 }
 
-Terminal::Terminal(int fd, term* description)
+Terminal::Terminal(int fd, const TerminfoLibrary& terminfo, term* description)
     : fd_(fd)
+    , terminfo_(terminfo)
     , description_(description)
 {
 }
@@ -117,7 +118,7 @@ Terminal::Terminal(int fd, term* description)
 Terminal::~Terminal()
 {
     flush();
-    del_curterm(description_);
+    terminfo_.deleteTerminal(description_);
     ::close(fd_);
 }
 
@@ -175,7 +176,7 @@ std::optional<rccoord> Terminal::queryCursorPosition(std::chrono::milliseconds t
 
 void Terminal::moveTo(int row, int column)
 {
-    sendCapability(tparm(cursorAddress_, row - 1, column - 1));
+    sendCapability(terminfo_.parameters(cursorAddress_, row - 1, column - 1));
 }
 
 void Terminal::setColours(TerminalColour text, int back)
@@ -184,8 +185,8 @@ void Terminal::setColours(TerminalColour text, int back)
     if (text.bold && bold_ != nullptr) {
         sendCapability(bold_);
     }
-    sendCapability(tparm(textColour_, text.number));
-    sendCapability(tparm(backColour_, back));
+    sendCapability(terminfo_.parameters(textColour_, text.number));
+    sendCapability(terminfo_.parameters(backColour_, back));
 }
 
 void Terminal::resetAttributes()
@@ -233,7 +234,7 @@ void Terminal::sendCapability(const char* sequence)
         return;
     }
     pendingOutput = &output_;
-    tputs(sequence, 1, putByte);
+    terminfo_.putSequence(sequence, 1, putByte);
     pendingOutput = nullptr;
 }
 

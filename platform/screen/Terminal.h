@@ -13,13 +13,15 @@ struct term; // terminfo's TERMINAL
 
 namespace kestra::screen {
 
+struct TerminfoLibrary;
+
 // A terminal device described by terminfo ($TERM): the control sequences the screen sends and
 // its answer to the cursor position query. Output is gathered and sent by flush. One at a time:
 // terminfo keeps the current terminal process-wide.
 class Terminal {
 public:
-    // The terminal on fd (owned from here on), or nullptr when it is no terminal or terminfo
-    // gives it no cursor addressing, colours or position query.
+    // The terminal on fd (owned from here on), or nullptr when it is no terminal, terminfo cannot
+    // be loaded or gives it no cursor addressing, colours or position query.
     static std::unique_ptr<Terminal> open(int fd);
     ~Terminal();
     Terminal(const Terminal&) = delete;
@@ -44,10 +46,11 @@ public:
     void flush();
 
 private:
-    Terminal(int fd, term* description);
+    Terminal(int fd, const TerminfoLibrary& terminfo, term* description);
     void sendCapability(const char* sequence);
 
     int fd_;
+    const TerminfoLibrary& terminfo_;
     term* description_;
     int height_ = 0;
     int width_ = 0;
