@@ -7,10 +7,13 @@
 #include "platform/linux/MountTable.h"
 #include "platform/linux/TextClean.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using kestra::fuzz::check;
 using kestra::host::DriveLetters;
@@ -47,14 +50,26 @@ bool isShowable(const std::string& text, std::size_t maxBytes = kestra::host::ma
     return text.size() <= maxBytes;
 }
 
-bool inTable(const kestra::host::MountTable& table, const kestra::host::LetteredMount& lettered)
+bool inTable(const kestra::host::MountTable& table, dev_t devno, const std::string& target)
 {
     for (const kestra::host::MountRecord& mount : table) {
-        if (mount.devno == lettered.devno && mount.target == lettered.target) {
+        if (mount.devno == devno && mount.target == target) {
             return true;
         }
     }
     return false;
+}
+
+// The mount points by which a file system is known again: its own, sorted, the first among them.
+bool targetsHold(const kestra::host::MountTable& table, const kestra::host::LetteredMount& lettered)
+{
+    const std::vector<std::string>& targets = lettered.targets;
+    if (!std::binary_search(targets.begin(), targets.end(), lettered.target)
+        || std::adjacent_find(targets.begin(), targets.end(), std::greater_equal<>()) != targets.end()) {
+        return false;
+    }
+    return std::all_of(targets.begin(), targets.end(),
+                       [&](const std::string& target) { return inTable(table, lettered.devno, target); });
 }
 
 void checkLetters(const kestra::host::MountTable& table, const DriveLetters& letters)
@@ -65,7 +80,9 @@ void checkLetters(const kestra::host::MountTable& table, const DriveLetters& let
         }
         check(letters[slot]->attach != kestra::host::Attach::none, "a lettered mount is local or remote");
         check(slot != 0 || letters[slot]->target == "/", "C: is the root");
-        check(inTable(table, *letters[slot]), "a lettered file system comes from the mount table");
+        check(inTable(table, letters[slot]->devno, letters[slot]->target),
+              "a lettered file system comes from the mount table");
+        check(targetsHold(table, *letters[slot]), "a lettered file system's mount points are its own");
         for (std::size_t other = slot + 1; other < letters.size(); ++other) {
             check(!letters[other] || letters[other]->devno != letters[slot]->devno, "one letter per file system");
         }
@@ -89,8 +106,8 @@ bool sameLetters(const DriveLetters& first, const DriveLetters& second)
     return true;
 }
 
-// Between surveys: a file system that stays keeps its letter, and a new one takes the
-// lowest free letter.
+// Between surveys: a file system that stays (the same device number, type and source, on
+// one of its mount points) keeps its letter, and a new one takes the lowest free letter.
 void checkFollows(const DriveLetters& before, const DriveLetters& after)
 {
     for (std::size_t slot = 1; slot < after.size(); ++slot) {

@@ -3,6 +3,7 @@
 #include "platform/linux/TextClean.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <unordered_map>
@@ -91,14 +92,49 @@ std::vector<bool> reachableMounts(const MountTable& table)
 
 LetteredMount letteredMountOf(const MountRecord& mount, Attach attach)
 {
-    return LetteredMount{mount.devno, attach, mount.fsType, mount.source, mount.target};
+    return LetteredMount{mount.devno, attach, mount.fsType, mount.source, mount.target, {}};
+}
+
+// Every reachable mount point of each lettered file system, the root's included.
+void collectTargets(const MountTable& table, const std::vector<bool>& reachable, std::optional<LetteredMount>& root,
+                    std::vector<LetteredMount>& candidates, const std::unordered_map<dev_t, std::size_t>& candidateByDevno)
+{
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (!reachable[i])
+            continue;
+        if (root && table[i].devno == root->devno) {
+            root->targets.push_back(table[i].target);
+        } else if (auto found = candidateByDevno.find(table[i].devno); found != candidateByDevno.end()) {
+            candidates[found->second].targets.push_back(table[i].target);
+        }
+    }
+    auto sortTargets = [](LetteredMount& mount) {
+        std::sort(mount.targets.begin(), mount.targets.end());
+        mount.targets.erase(std::unique(mount.targets.begin(), mount.targets.end()), mount.targets.end());
+    };
+    if (root)
+        sortTargets(*root);
+    for (LetteredMount& candidate : candidates)
+        sortTargets(candidate);
 }
 
 } // namespace
 
 bool LetteredMount::sameFileSystem(const LetteredMount& other) const
 {
-    return devno == other.devno && fsType == other.fsType && source == other.source;
+    if (devno != other.devno || fsType != other.fsType || source != other.source)
+        return false;
+    auto mine = targets.begin();
+    auto theirs = other.targets.begin();
+    while (mine != targets.end() && theirs != other.targets.end()) {
+        if (*mine == *theirs)
+            return true;
+        if (*mine < *theirs)
+            ++mine;
+        else
+            ++theirs;
+    }
+    return false;
 }
 
 Attach classifyMount(const MountRecord& mount, bool isRoot)
@@ -139,6 +175,7 @@ DriveLetters assignLetters(const MountTable& table, const DriveLetters& previous
     std::unordered_map<dev_t, std::size_t> candidateByDevno;
     for (std::size_t i = 0; i < candidates.size(); ++i)
         candidateByDevno.emplace(candidates[i].devno, i);
+    collectTargets(table, reachable, next[0], candidates, candidateByDevno);
     std::vector<bool> placed(candidates.size(), false);
     for (std::size_t slot = 1; slot < driveCount; ++slot) {
         if (!previous[slot])

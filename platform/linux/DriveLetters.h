@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestra::host {
 
@@ -13,15 +14,19 @@ inline constexpr unsigned firstDriveIndex = 2; // C:
 inline constexpr unsigned driveCount = 24;     // C: to Z:
 
 // A file system that holds a letter, seen through its first reachable mount. Texts are
-// raw: target is the path to query.
+// raw: target is the path to query; targets are the mount points of all its reachable
+// mounts, sorted.
 struct LetteredMount {
     dev_t devno = 0;
     Attach attach = Attach::none;
     std::string fsType;
     std::string source;
     std::string target;
+    std::vector<std::string> targets;
 
-    // The same file system as on an earlier survey.
+    // The same file system as on an earlier survey: the kernel hands a freed device number
+    // (a loop device, an anonymous one) to the next volume, so one of its mount points
+    // must also have stayed.
     bool sameFileSystem(const LetteredMount& other) const;
 };
 
@@ -32,10 +37,10 @@ using DriveLetters = std::array<std::optional<LetteredMount>, driveCount>;
 // image file systems. The root always gets one.
 Attach classifyMount(const MountRecord& mount, bool isRoot);
 
-// C: for the root file system; every file system that kept its mount keeps its letter;
-// the others take the lowest free letters in the table's order. A file system mounted
-// more than once is seen through its first mount; a mount hidden under a later one
-// cannot be reached and counts as absent.
+// C: for the root file system; every file system that kept one of its mount points keeps
+// its letter; the others take the lowest free letters in the table's order. A file system
+// mounted more than once is seen through its first mount; a mount hidden under a later
+// one cannot be reached and counts as absent.
 DriveLetters assignLetters(const MountTable& table, const DriveLetters& previous);
 
 // The answers of a lettered mount, its texts cleaned.

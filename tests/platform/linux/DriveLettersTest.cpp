@@ -116,6 +116,15 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AssignLettersTest,
              "E: L ext4 /dev/sde1 on /d\n"
              "F: L xfs /dev/sdd1 on /c\n"
              "G: R nfs4 server:/e on /e\n"}},
+        LetterCase{"ReusedLoopDeviceAtAnotherMountPointIsANewDrive", {"loop-reused-1.txt", "loop-reused-2.txt"},
+            {"C: L ext4 /dev/sda2 on /\n"
+             "D: L ext4 /dev/loop0 on /mnt/one\n"
+             "E: L ext4 /dev/loop1 on /mnt/two\n"
+             "F: L ext4 /dev/loop2 on /mnt/stays\n",
+             // Another image on the freed /dev/loop1 has its device number, type and source.
+             "C: L ext4 /dev/sda2 on /\n"
+             "D: L ext4 /dev/loop1 on /mnt/three\n"
+             "F: L ext4 /dev/loop2 on /mnt/stays\n"}},
         LetterCase{"EmptyTableFreesEveryLetter", {"survey-1.txt", "empty.txt", "survey-2.txt"},
             {"C: L ext4 /dev/sda2 on /\n"
              "D: L ext4 /dev/sdb1 on /a\n"
