@@ -80,10 +80,11 @@ ErrorOr<MountTable> readMountInfo(const char* path)
         return opened.error();
     sys::FileDescriptor file(opened.value());
     MountTable records;
-    // Left as it comes: the kernel writes only the bytes it reads, and clearing a block
-    // would only touch its pages.
+    // Read into a block left as it comes, the kernel writing only what it reads; clearing
+    // it would only touch its pages. The kernel hands mountinfo over a page or so at a
+    // time: lines are gathered to about a block before libmount is given them.
     auto block = std::make_unique_for_overwrite<char[]>(blockBytes);
-    std::string pending; // the start of a line that runs past the blocks read so far
+    std::string pending;
     for (;;) {
         auto got = sys::read(file.get(), block.get(), blockBytes);
         if (got.isError())
@@ -92,19 +93,12 @@ ErrorOr<MountTable> readMountInfo(const char* path)
             parseLines(pending, records);
             return records;
         }
-        std::string_view text(block.get(), got.value());
-        std::size_t end = text.rfind('\n');
-        if (end == std::string_view::npos) {
-            pending.append(text);
-            continue;
+        pending.append(block.get(), got.value());
+        std::size_t end = pending.size() >= blockBytes ? pending.rfind('\n') : std::string::npos;
+        if (end != std::string::npos) {
+            parseLines(std::string_view(pending).substr(0, end + 1), records);
+            pending.erase(0, end + 1);
         }
-        if (pending.empty()) {
-            parseLines(text.substr(0, end + 1), records);
-        } else {
-            pending.append(text.substr(0, end + 1));
-            parseLines(pending, records);
-        }
-        pending.assign(text.substr(end + 1));
     }
 }
 
