@@ -1,7 +1,10 @@
 // One survey of this machine's drives: the mount table and every query of every lettered
 // drive, as a probe makes them. Prints only the number of drives, for hyperfine to time.
 // With --start-only it ends at once: the cost of starting the program with its libraries.
+// With --table-only it reads the mount table through libmount and ends: the least a survey
+// costs with the libraries it is built on.
 #include "platform/linux/DriveModel.h"
+#include "platform/linux/MountTable.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +13,11 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--start-only") == 0)
         return 0;
+    if (argc > 1 && std::strcmp(argv[1], "--table-only") == 0) {
+        auto table = kestra::host::readMountInfo("/proc/self/mountinfo");
+        std::printf("%zu\n", table.isError() ? std::size_t{0} : table.value().size());
+        return 0;
+    }
     auto model = kestra::host::makeLinuxDriveModel();
     model->refresh();
     unsigned drives = 0;

@@ -18,16 +18,17 @@ work=$(mktemp -d /tmp/kestra-bench-XXXXXX)
 cleanup() { umount -R "$work/mounts" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 
-# Five rounds of hyperfine, each timing the survey, df and the survey program's start
-# alone; rounds keep a change in the machine's load from falling on one command only.
-# Prints the medians over all rounds (ms) and the median of the rounds' ratios.
+# Five rounds of hyperfine, each timing the survey, df, the survey program's start alone
+# and its reading of the mount table alone (libmount's share, which no survey goes below);
+# rounds keep a change in the machine's load from falling on one command only. Prints the
+# medians over all rounds (ms) and the median of the rounds' ratios.
 measure() {
   local name=$1 round
   for round in 1 2 3 4 5; do
     hyperfine -N --style none --warmup 10 --runs 60 --export-csv "$work/$name-$round.csv" \
-      "$bench" "df -B1" "$bench --start-only" >/dev/null 2>&1
+      "$bench" "df -B1" "$bench --start-only" "$bench --table-only" >/dev/null 2>&1
   done
-  # Each round's CSV: a header, then survey, df and start, the median in column 4 (s).
+  # Each round's CSV: a header, then survey, df, start and table, the median in column 4 (s).
   awk -F, -v name="$name" '
     function median(list, count,   i, j, t) {
       for (i = 2; i <= count; i++)
@@ -37,9 +38,11 @@ measure() {
     FNR == 2 { survey[++rounds] = $4 * 1000 }
     FNR == 3 { df[rounds] = $4 * 1000; ratio[rounds] = survey[rounds] / df[rounds] }
     FNR == 4 { start[rounds] = $4 * 1000 }
+    FNR == 5 { table[rounds] = $4 * 1000; floor[rounds] = table[rounds] / df[rounds] }
     END {
-      printf "%12s: survey %6.3f ms  df -B1 %6.3f ms  ratio %4.2f  (start of the survey program alone %5.3f ms)\n",
-        name, median(survey, rounds), median(df, rounds), median(ratio, rounds), median(start, rounds)
+      printf "%12s: survey %6.3f ms  df -B1 %6.3f ms  ratio %4.2f  (start alone %5.3f ms; mount table alone %6.3f ms, ratio %4.2f)\n",
+        name, median(survey, rounds), median(df, rounds), median(ratio, rounds), median(start, rounds),
+        median(table, rounds), median(floor, rounds)
     }' "$work/$name"-*.csv
 }
 
