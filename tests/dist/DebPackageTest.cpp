@@ -117,16 +117,32 @@ TEST_F(DebPackage, HoldsTheProgramsManualPagesDesktopEntryAndIcon)
     }
 }
 
-// shlibdeps finds them from the programs' own links: Qt for the window, util-linux's
-// libraries and udev for the drive model, terminfo for the text screen.
-TEST_F(DebPackage, DependsOnTheLibrariesTheProgramsLinkTo)
+// Names of the packages in a Depends field, without versions.
+std::set<std::string> packageNames(const std::string& depends)
+{
+    std::set<std::string> names;
+    std::istringstream fields(depends);
+    std::string field;
+    while (std::getline(fields, field, ',')) {
+        std::istringstream words(field);
+        std::string name;
+        if (words >> name) {
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+// shlibdeps finds most from the programs' own links: Qt for the window, util-linux's libraries
+// for the drive model; udev and terminfo, opened only when needed, are declared.
+TEST_F(DebPackage, DependsOnTheLibrariesTheProgramsUse)
 {
     const Outcome depends = run("dpkg-deb -f " + quoted(package_) + " Depends");
     ASSERT_EQ(depends.status, 0);
+    const std::set<std::string> names = packageNames(depends.output);
     for (const char* library : {"libc6", "libstdc++6", "libqt6widgets6", "libmount1", "libblkid1", "libudev1",
                                 "libtinfo6"}) {
-        EXPECT_NE(depends.output.find(std::string(library) + " "), std::string::npos)
-            << "Depends lacks " << library << ": " << depends.output;
+        EXPECT_TRUE(names.contains(library)) << "Depends lacks " << library << ": " << depends.output;
     }
 }
 
