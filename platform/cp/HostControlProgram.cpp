@@ -1,5 +1,7 @@
 #include "platform/cp/HostControlProgram.h"
 
+#include "survey/DriveWalk.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,23 +14,11 @@ namespace kestra {
 
 namespace {
 
-constexpr unsigned firstDriveIndex = 2;  // C:
-constexpr unsigned lastDriveIndex = 25;  // Z:
 constexpr unsigned noDrive = lastDriveIndex + 1;
 constexpr std::size_t labelLength = 11;
 constexpr HFILE noDevice = 0xFFFFFFFF;
 constexpr BYTE removableMedium = 0;
 constexpr BYTE fixedMedium = 1;
-
-// The drive at a model index, or nullptr.
-const host::HostDrive* driveAt(const host::DriveModel& model, unsigned index)
-{
-    if (index < firstDriveIndex || index > lastDriveIndex) {
-        return nullptr;
-    }
-    const host::HostDrive* drive = model.drive(index);
-    return drive != nullptr && drive->attach != host::Attach::none ? drive : nullptr;
-}
 
 // "C:" in either case names index 2; anything else names no drive.
 unsigned indexOfDeviceName(PCSZ name)
@@ -100,7 +90,7 @@ HostControlProgram::HostControlProgram(std::unique_ptr<host::DriveModel> model)
 std::string HostControlProgram::mountPoint(char letter) const
 {
     const char name[] = {letter, ':', '\0'};
-    const host::HostDrive* drive = driveAt(*model_, indexOfDeviceName(name));
+    const host::HostDrive* drive = model_->drive(indexOfDeviceName(name));
     return drive == nullptr ? std::string() : drive->mountPoint;
 }
 
@@ -122,7 +112,7 @@ APIRET HostControlProgram::DosQueryFSAttach(PCSZ pszDeviceName, ULONG, ULONG ulF
         return ERROR_INVALID_PARAMETER;
     }
     const unsigned index = indexOfDeviceName(pszDeviceName);
-    const host::HostDrive* drive = driveAt(*model_, index);
+    const host::HostDrive* drive = model_->drive(index);
     if (drive == nullptr) {
         return ERROR_INVALID_DRIVE;
     }
@@ -155,7 +145,7 @@ APIRET HostControlProgram::DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID 
         return ERROR_INVALID_LEVEL;
     }
     const unsigned index = indexOfDiskNumber(disknum);
-    if (driveAt(*model_, index) == nullptr) {
+    if (model_->drive(index) == nullptr) {
         return ERROR_INVALID_DRIVE;
     }
     if (pBuf == nullptr) {
@@ -214,7 +204,7 @@ APIRET HostControlProgram::DosDevIOCtl(HFILE hDevice, ULONG category, ULONG func
         return ERROR_INVALID_PARAMETER;
     }
     const unsigned index = static_cast<const UCHAR*>(pParams)[1];
-    if (driveAt(*model_, index) == nullptr) {
+    if (model_->drive(index) == nullptr) {
         return ERROR_INVALID_DRIVE;
     }
     bool removable = false;

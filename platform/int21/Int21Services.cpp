@@ -1,6 +1,7 @@
 #include "platform/int21/Int21Services.h"
 
 #include "platform/linux/TextClean.h"
+#include "survey/DriveWalk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,8 +13,6 @@ namespace kestra {
 
 namespace {
 
-constexpr unsigned firstDriveIndex = 2;  // C:
-constexpr unsigned lastDriveIndex = 25;  // Z:
 constexpr std::size_t baseNameLength = 8; // of a volume label in 8.3 form
 constexpr std::uint32_t largestShortUnit = 0x8000; // sectors per cluster that still fit 36h
 constexpr std::uint16_t fixedMedium = 1;
@@ -24,16 +23,6 @@ Registers failure(std::uint16_t errorCode)
     answer.ax = errorCode;
     answer.carry = true;
     return answer;
-}
-
-// The drive at a model index, or nullptr.
-const host::HostDrive* driveAt(const host::DriveModel& model, unsigned index)
-{
-    if (index < firstDriveIndex || index > lastDriveIndex) {
-        return nullptr;
-    }
-    const host::HostDrive* drive = model.drive(index);
-    return drive != nullptr && drive->attach != host::Attach::none ? drive : nullptr;
 }
 
 // The model index of a DOS drive number (1 = A:) or of a path ("C:\"); past Z: when none.
@@ -96,7 +85,7 @@ void Int21Services::setInterruptVector(std::uint8_t, CriticalErrorHandler)
 
 Registers Int21Services::ioctlIsRemote(std::uint8_t driveNumber)
 {
-    const host::HostDrive* drive = driveAt(*model_, indexOfNumber(driveNumber));
+    const host::HostDrive* drive = model_->drive(indexOfNumber(driveNumber));
     if (drive == nullptr) {
         return failure(errorInvalidDrive);
     }
@@ -117,7 +106,7 @@ Registers Int21Services::findFirst(const char* pattern, std::uint16_t attributes
         return failure(errorInvalidFunction);
     }
     const unsigned index = indexOfPath(pattern);
-    const host::HostDrive* drive = driveAt(*model_, index);
+    const host::HostDrive* drive = model_->drive(index);
     if (drive == nullptr) {
         return failure(errorPathNotFound);
     }
@@ -144,7 +133,7 @@ Registers Int21Services::findFirst(const char* pattern, std::uint16_t attributes
 Registers Int21Services::ioctlGetMediaId(std::uint8_t driveNumber, std::uint8_t category, MediaIdReply& reply)
 {
     const unsigned index = indexOfNumber(driveNumber);
-    const host::HostDrive* drive = driveAt(*model_, index);
+    const host::HostDrive* drive = model_->drive(index);
     if (drive == nullptr) {
         return failure(errorInvalidDrive);
     }
@@ -164,7 +153,7 @@ Registers Int21Services::getRedirectionEntry(std::uint16_t index, RedirectionNam
 {
     unsigned remotesBefore = 0;
     for (unsigned driveIndex = firstDriveIndex; driveIndex <= lastDriveIndex; ++driveIndex) {
-        const host::HostDrive* drive = driveAt(*model_, driveIndex);
+        const host::HostDrive* drive = model_->drive(driveIndex);
         if (drive == nullptr || drive->attach != host::Attach::remote) {
             continue;
         }
@@ -183,7 +172,7 @@ Registers Int21Services::getRedirectionEntry(std::uint16_t index, RedirectionNam
 Registers Int21Services::ioctlIsRemovable(std::uint8_t driveNumber)
 {
     const unsigned index = indexOfNumber(driveNumber);
-    const host::HostDrive* drive = driveAt(*model_, index);
+    const host::HostDrive* drive = model_->drive(index);
     if (drive == nullptr) {
         return failure(errorInvalidDrive);
     }
@@ -203,7 +192,7 @@ Registers Int21Services::ioctlIsRemovable(std::uint8_t driveNumber)
 Registers Int21Services::getExtendedFreeSpace(const char* rootPath, FreeSpaceReply& reply, std::uint16_t replyLength)
 {
     const unsigned index = indexOfPath(rootPath);
-    if (driveAt(*model_, index) == nullptr) {
+    if (model_->drive(index) == nullptr) {
         return failure(errorInvalidDrive);
     }
     if (replyLength < FreeSpaceReply::size) {
@@ -233,7 +222,7 @@ Registers Int21Services::getDiskFreeSpace(std::uint8_t driveNumber)
     const unsigned index = indexOfNumber(driveNumber);
     host::HostAllocation allocation;
     Registers answer;
-    if (driveAt(*model_, index) == nullptr || model_->allocation(index, allocation) != 0) {
+    if (model_->drive(index) == nullptr || model_->allocation(index, allocation) != 0) {
         answer.ax = invalidDriveAnswer;
         return answer;
     }

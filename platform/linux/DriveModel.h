@@ -50,7 +50,8 @@ public:
     // Reads the mount table once; a letter keeps its mount for the whole run. A letter
     // whose mount went away has no drive; a new mount takes the lowest free letter.
     virtual void refresh() = 0;
-    // nullptr: no drive at that letter. Valid until the next refresh.
+    // nullptr: no drive at that letter, and for every index outside 2..25; a drive given is
+    // never Attach::none. Valid until the next refresh.
     virtual const HostDrive* drive(unsigned index) const = 0;
     // ENODATA: the volume has neither a label nor a UUID.
     virtual int volume(unsigned index, HostVolume& answer) = 0;

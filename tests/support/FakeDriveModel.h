@@ -31,8 +31,9 @@ public:
 
     const host::HostDrive* drive(unsigned index) const override
     {
+        // As the real model: an entry attached nowhere is no drive.
         const FakeHostDrive* found = find(index);
-        return found == nullptr ? nullptr : &found->drive;
+        return found == nullptr || found->drive.attach == host::Attach::none ? nullptr : &found->drive;
     }
 
     int volume(unsigned index, host::HostVolume& answer) override
