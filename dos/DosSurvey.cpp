@@ -2,8 +2,8 @@
 
 namespace kestra {
 
-DosSurvey::DosSurvey(MessageTable& table)
-    : DriveSurvey(table, textEditionName)
+DosSurvey::DosSurvey(MessageTable& table, std::string_view programName)
+    : DriveSurvey(table, programName)
 {
 }
 

@@ -4,14 +4,15 @@
 #include "survey/DriveSurvey.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace kestra {
 
 // The text edition's survey: the shared core and the text report's screen state.
 class DosSurvey : public DriveSurvey {
 public:
-    // Decodes the table under the text edition's name.
-    explicit DosSurvey(MessageTable& table);
+    // Decodes the table under programName, the name escape's eight characters.
+    explicit DosSurvey(MessageTable& table, std::string_view programName = textEditionName);
 
     std::uint16_t colourOutput = 0;    // set by the report: 1 unless textOnlyOption is 1
     std::uint16_t savedTextColour = 0; // the screen's text colour when the report begins

@@ -1,7 +1,6 @@
 #include "dos/TextEdition.h"
 
 #include "app/Options.h"
-#include "app/StoredTables.h"
 #include "dos/DosProbe.h"
 #include "dos/DosSurvey.h"
 #include "dos/HostServices.h"
@@ -23,10 +22,10 @@ struct TextRun {
 };
 
 // The survey's construction decodes the table, so every text is readable from here on.
-void createSurvey(TextRun& run)
+void createSurvey(TextRun& run, const TextEditionStart& start)
 {
-    run.messages = std::make_unique<MessageTable>(textEditionStoredTable);
-    run.survey = std::make_unique<DosSurvey>(*run.messages);
+    run.messages = std::make_unique<MessageTable>(*start.stored);
+    run.survey = std::make_unique<DosSurvey>(*run.messages, start.programName);
 }
 
 void createByteMath(TextRun& run)
@@ -57,12 +56,12 @@ void destroyObjects(TextRun& run, RunEnd end)
 
 } // namespace
 
-int runTextEdition(int argumentCount, char** arguments)
+int runTextEdition(const TextEditionStart& start, int argumentCount, char** arguments)
 {
     TextRun run;
-    createSurvey(run);
+    createSurvey(run, start);
     createByteMath(run);
-    if (readOptions(run, argumentCount, arguments) == 1) {
+    if (readOptions(run, argumentCount, arguments) == 1 && !start.reportAfterUsage) {
         destroyObjects(run, RunEnd::afterUsage);
         return 0;
     }

@@ -2,5 +2,5 @@
 
 int main(int argumentCount, char** arguments)
 {
-    return kestra::runTextEdition(argumentCount, arguments);
+    return kestra::runTextEdition(kestra::kestdosStart, argumentCount, arguments);
 }

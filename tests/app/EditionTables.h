@@ -17,6 +17,7 @@ struct Edition {
     const StoredText (*stored)[messageCount];
     std::string_view programName;
     bool textEdition;
+    const char* command; // as the usage text names the program
 };
 
 inline void PrintTo(const Edition& edition, std::ostream* out)
@@ -24,11 +25,13 @@ inline void PrintTo(const Edition& edition, std::ostream* out)
     *out << edition.name;
 }
 
-inline const std::array<Edition, 2>& editions()
+// The window, kestdos, and kestra's text report where no display exists.
+inline const std::array<Edition, 3>& editions()
 {
-    static const std::array<Edition, 2> all{{
-        {"windowed", "windowed.txt", &windowedStoredTable, windowedName, false},
-        {"text", "textedition.txt", &textEditionStoredTable, textEditionName, true},
+    static const std::array<Edition, 3> all{{
+        {"windowed", "windowed.txt", &windowedStoredTable, windowedName, false, "kestra"},
+        {"text", "textedition.txt", &textEditionStoredTable, textEditionName, true, "kestdos"},
+        {"kestraText", "kestratext.txt", &kestraTextStoredTable, windowedName, true, "kestra"},
     }};
     return all;
 }

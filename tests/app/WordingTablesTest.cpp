@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -34,6 +35,14 @@ protected:
 
     std::unique_ptr<MessageTable> table_;
 };
+
+std::string upper(std::string text)
+{
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
 
 constexpr const char* capacityField = "1,234,567,890";
 constexpr const char* freeField = "  987,654,321";
@@ -147,6 +156,34 @@ TEST_P(WordingTables, UsageStatesTheEditionsOptions)
     EXPECT_EQ(usage.find("/T") != std::string::npos, GetParam().textEdition);
     EXPECT_EQ(usage.back(), '\n');
     EXPECT_FALSE(text(6).empty());
+    // Each program's usage names that program and no other.
+    const std::string command = GetParam().command;
+    EXPECT_NE(usage.find("Usage: " + command + " ["), std::string::npos) << usage;
+    const std::string other = command == "kestra" ? "kestdos" : "kestra";
+    for (const std::string& name : {other, upper(other)}) {
+        EXPECT_EQ(usage.find(name), std::string::npos) << name << " in\n" << usage;
+    }
+}
+
+// kestra's text report is the text edition's report under kestra's name: the same wording in
+// every entry but the usage text, so the two never drift apart.
+TEST(WordingTables, KestraTextReportHasTheTextEditionsWording)
+{
+    tools::WordingTable text;
+    tools::WordingTable kestraText;
+    std::string error;
+    ASSERT_TRUE(tools::readWording(testing::wordingPath(testing::editions()[1]), text, error)) << error;
+    ASSERT_TRUE(tools::readWording(testing::wordingPath(testing::editions()[2]), kestraText, error)) << error;
+    for (std::uint32_t number = 1; number <= messageCount; ++number) {
+        if (number >= 297 && number <= 312) {
+            continue;
+        }
+        const tools::WordingEntry& mine = kestraText.entries[number - 1];
+        const tools::WordingEntry& theirs = text.entries[number - 1];
+        EXPECT_EQ(tools::decodedText(mine, "\x01"), tools::decodedText(theirs, "\x01")) << "entry " << number;
+        EXPECT_EQ(mine.ended, theirs.ended) << "entry " << number;
+        EXPECT_EQ(mine.tail, theirs.tail) << "entry " << number;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, WordingTables, ::testing::ValuesIn(testing::editions()),

@@ -1,119 +1,49 @@
-#include <gtest/gtest.h>
+#include "PackageTools.h"
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <set>
-#include <sstream>
-#include <string>
-
-namespace kestra {
+namespace kestra::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-// Runs a shell command; its standard output, and its standard error when asked for.
-Outcome run(const std::string& command, bool withErrors = false)
-{
-    Outcome outcome;
-    std::FILE* pipe = popen((command + (withErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
-    if (pipe == nullptr) {
-        return outcome;
-    }
-    std::array<char, 4096> buffer;
-    while (std::size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe)) {
-        outcome.output.append(buffer.data(), read);
-    }
-    const int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
-
-bool found(const char* program)
-{
-    return run(std::string("command -v ") + program).status == 0;
-}
-
-std::string quoted(const fs::path& path)
-{
-    return "'" + path.string() + "'";
-}
-
-// One package for all the tests: packed once into a directory of its own, and unpacked
-// into a throwaway root.
+// The package the build made, unpacked once into a throwaway root for all the tests.
 class DebPackage : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (!found("dpkg-deb")) {
-            return;
-        }
-        char directory[] = "/tmp/kestra-deb-XXXXXX";
-        if (mkdtemp(directory) == nullptr) {
-            return;
-        }
-        work_ = directory;
-        const Outcome packed = run(std::string("'") + KESTRA_CPACK + "' -G DEB --config '" + KESTRA_CPACK_CONFIG
-                                       + "' -B " + quoted(work_),
-                                   true);
-        packLog_ = packed.output;
-        for (const fs::directory_entry& entry : fs::directory_iterator(work_)) {
-            if (entry.path().extension() == ".deb") {
-                package_ = entry.path();
-            }
-        }
-        if (!package_.empty() && run("dpkg-deb -x " + quoted(package_) + " " + quoted(work_ / "root")).status != 0) {
-            package_.clear();
-        }
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (!work_.empty()) {
-            fs::remove_all(work_);
+        package_ = madePackage(".deb");
+        if (!package_.empty() && missingTool({"dpkg-deb"}).empty()) {
+            unpacked_ = run("dpkg-deb -x " + quoted(package_) + " " + quoted(root())).status == 0;
         }
     }
 
     void SetUp() override
     {
-        if (!found("dpkg-deb")) {
-            GTEST_SKIP() << "dpkg-deb is not installed";
+        if (const std::string why = missingTool({"dpkg-deb"}); !why.empty()) {
+            GTEST_SKIP() << why;
         }
-        ASSERT_FALSE(package_.empty()) << "no package was made:\n" << packLog_;
+        ASSERT_FALSE(package_.empty()) << "no .deb in " << KESTRA_PACKAGE_DIR << " (kestra_deb_package_made makes it)";
+        ASSERT_TRUE(unpacked_) << package_ << " does not unpack";
     }
 
-    static fs::path root() { return work_ / "root"; }
+    static fs::path root() { return work_.path() / "root"; }
 
-    static fs::path work_;
+    static WorkDirectory work_;
     static fs::path package_;
-    static std::string packLog_;
+    static bool unpacked_;
 };
 
-fs::path DebPackage::work_;
+WorkDirectory DebPackage::work_;
 fs::path DebPackage::package_;
-std::string DebPackage::packLog_;
+bool DebPackage::unpacked_ = false;
 
-TEST_F(DebPackage, HoldsTheProgramsManualPagesDesktopEntryAndIcon)
+TEST_F(DebPackage, HoldsTheProgramsManualPagesDesktopEntryIconAndLicence)
 {
     const Outcome listing = run("dpkg-deb -c " + quoted(package_));
     ASSERT_EQ(listing.status, 0);
     std::set<std::string> files;
-    std::istringstream lines(listing.output);
-    for (std::string line; std::getline(lines, line);) {
+    for (const std::string& line : lines(listing.output)) {
         files.insert(line.substr(line.rfind(' ') + 1));
     }
-    for (const char* file : {"./usr/bin/kestra", "./usr/bin/kestdos", "./usr/share/man/man1/kestra.1.gz",
-                             "./usr/share/man/man1/kestdos.1.gz", "./usr/share/applications/kestra.desktop",
-                             "./usr/share/icons/hicolor/32x32/apps/kestra.png"}) {
-        EXPECT_TRUE(files.contains(file)) << file << " is missing from the package:\n" << listing.output;
+    for (const std::string& file : packagedFiles()) {
+        EXPECT_TRUE(files.contains("./" + file)) << file << " is missing from the package:\n" << listing.output;
     }
 }
 
@@ -146,10 +76,74 @@ TEST_F(DebPackage, DependsOnTheLibrariesTheProgramsUse)
     }
 }
 
+// The copyright file in Debian's machine-readable form, its licence paragraph the text of
+// LICENSE at the top of the tree.
+TEST_F(DebPackage, CopyrightIsMachineReadableAndCarriesTheLicence)
+{
+    const std::string copyright = fileText(root() / "usr/share/doc/kestra/copyright");
+    const std::vector<std::string> fields = lines(copyright);
+    ASSERT_FALSE(fields.empty());
+    EXPECT_EQ(fields.front(), "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+    for (const char* field : {"Upstream-Name: KESTRA", "Files: *", "Copyright: 2026 The KESTRA developers",
+                              "License: Expat"}) {
+        EXPECT_NE(std::find(fields.begin(), fields.end(), field), fields.end()) << field << " in\n" << copyright;
+    }
+
+    const std::vector<std::string> licence = lines(fileText(std::string(KESTRA_SOURCE_DIR) + "/LICENSE"));
+    ASSERT_GE(licence.size(), 3u);
+    EXPECT_EQ(licence[0], "MIT License");
+    EXPECT_EQ(licence[2], "Copyright (c) 2026 The KESTRA developers");
+    std::string paragraph;
+    for (std::size_t at = 4; at < licence.size(); ++at) {
+        paragraph += licence[at].empty() ? " .\n" : " " + licence[at] + "\n";
+    }
+    EXPECT_NE(copyright.find("License: Expat\n" + paragraph), std::string::npos) << copyright;
+}
+
+// A native package's changelog, compressed, as dpkg reads it: the version is the package's.
+TEST_F(DebPackage, ChangelogIsTheProjectsDebianChangelog)
+{
+    if (const std::string why = missingTool({"dpkg-parsechangelog"}); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const fs::path changelog = root() / "usr/share/doc/kestra/changelog.gz";
+    const Outcome text = run("gzip -dc " + quoted(changelog));
+    ASSERT_EQ(text.status, 0);
+    EXPECT_EQ(text.output, fileText(std::string(KESTRA_SOURCE_DIR) + "/dist/changelog"));
+    const Outcome version = run("gzip -dc " + quoted(changelog) + " | dpkg-parsechangelog -l - -S Version");
+    const Outcome packageVersion = run("dpkg-deb -f " + quoted(package_) + " Version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, packageVersion.output);
+}
+
+// lintian finds no error and no warning but the placeholder address: the project owns no
+// domain yet, so the maintainer is the project at localhost.
+TEST_F(DebPackage, LintianFindsNothingButThePlaceholderAddress)
+{
+    if (const std::string why = missingTool({"lintian"}); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const Outcome lintian = run("lintian --pedantic " + quoted(package_), true);
+    std::vector<std::string> findings;
+    for (const std::string& line : lines(lintian.output)) {
+        const bool errorOrWarning = line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0;
+        const bool placeholder = line.find("kestra: bogus-mail-host Maintainer kestra@localhost") != std::string::npos
+                                 || line.find("kestra: bogus-mail-host-in-debian-changelog kestra@localhost")
+                                        != std::string::npos;
+        if (errorOrWarning && !placeholder) {
+            findings.push_back(line);
+        }
+    }
+    EXPECT_TRUE(findings.empty()) << lintian.output;
+    EXPECT_NE(lintian.output.find("bogus-mail-host Maintainer"), std::string::npos)
+        << "the placeholder address is gone: drop its exception here\n"
+        << lintian.output;
+}
+
 TEST_F(DebPackage, DesktopEntryIsValid)
 {
-    if (!found("desktop-file-validate")) {
-        GTEST_SKIP() << "desktop-file-validate is not installed";
+    if (const std::string why = missingTool({"desktop-file-validate"}); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     const Outcome validation = run("desktop-file-validate " + quoted(root() / "usr/share/applications/kestra.desktop"), true);
     EXPECT_EQ(validation.status, 0) << validation.output;
@@ -158,8 +152,8 @@ TEST_F(DebPackage, DesktopEntryIsValid)
 
 TEST_F(DebPackage, ManualPagesFormatWithoutWarnings)
 {
-    if (!found("groff")) {
-        GTEST_SKIP() << "groff is not installed";
+    if (const std::string why = missingTool({"groff"}); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     for (const char* page : {"kestra.1.gz", "kestdos.1.gz"}) {
         const Outcome formatted =
@@ -169,18 +163,10 @@ TEST_F(DebPackage, ManualPagesFormatWithoutWarnings)
     }
 }
 
-// Both programs run from the unpacked tree; kestra, with no display named, writes the report too.
 TEST_F(DebPackage, UnpackedProgramsWriteTheReport)
 {
-    for (const std::string& command : {quoted(root() / "usr/bin/kestdos") + " /T",
-                                       "env -u DISPLAY -u WAYLAND_DISPLAY " + quoted(root() / "usr/bin/kestra") + " /T"}) {
-        const Outcome report = run(command);
-        EXPECT_EQ(report.status, 0) << command;
-        EXPECT_NE(report.output.find("KESTDOS"), std::string::npos) << command << ":\n" << report.output;
-        EXPECT_NE(report.output.find("  C: "), std::string::npos) << command << ": no line for the root drive:\n"
-                                                                 << report.output;
-    }
+    expectUnpackedProgramsWriteTheReport(root());
 }
 
 } // namespace
-} // namespace kestra
+} // namespace kestra::testing

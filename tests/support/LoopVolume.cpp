@@ -1,4 +1,5 @@
 #include "tests/support/LoopVolume.h"
+#include "tests/support/SystemProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -112,11 +113,12 @@ std::string LoopVolume::mount(const std::vector<std::string>& mkfs, std::uint64_
         return failed("cannot make the image " + image + ": " + std::strerror(errno));
     }
     std::vector<std::string> make = mkfs;
+    make.front() = systemProgram(mkfs.front());
+    if (make.front().empty()) {
+        return notInstalled(mkfs.front());
+    }
     make.push_back(image);
-    if (const int status = runQuietly(make); status != 0) {
-        if (status == -1 && errno == ENOENT) {
-            return mkfs.front() + " is not available";
-        }
+    if (runQuietly(make) != 0) {
         return failed(mkfs.front() + " failed on " + image);
     }
     if (runQuietly({"mount", "-o", "loop", image, mountPoint_}) != 0) {

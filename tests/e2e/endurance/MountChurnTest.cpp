@@ -3,6 +3,7 @@
 #include "report/ByteMath.h"
 #include "survey/Totals.h"
 #include "survey/WindowedSurvey.h"
+#include "tests/support/SystemProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -55,11 +56,15 @@ public:
             return std::strerror(errno);
         }
         directory_ = directory;
+        const std::string mkfs = testing::systemProgram("mkfs.ext4");
+        if (mkfs.empty()) {
+            return testing::notInstalled("mkfs.ext4");
+        }
         for (int volume = 0; volume < volumeCount; ++volume) {
             const std::string image = directory_ + "/" + label(volume) + ".img";
             if (!run("mkdir " + mountPoint(volume)) || !run("truncate -s 8M " + image)
-                || !run("mkfs.ext4 -q -F -L " + label(volume) + " " + image)) {
-                return "mkfs.ext4 is not available";
+                || !run(mkfs + " -q -F -L " + label(volume) + " " + image)) {
+                return "the volume " + label(volume) + " cannot be made in " + directory_;
             }
         }
         return {};

@@ -1,10 +1,16 @@
 #include "RunProgram.h"
 
+#include "app/MessageTable.h"
+#include "app/StoredTables.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace kestra::testing {
 namespace {
@@ -50,32 +56,72 @@ void PrintTo(const DisplayCase& c, std::ostream* stream)
     *stream << c.name;
 }
 
-class WithoutDisplay : public ::testing::TestWithParam<DisplayCase> {};
+struct ArgumentCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool usage; // the usage text comes first
+    bool thousandsOrCoarser;
+};
 
-// Where no window system answers, the windowed program is the text edition, options and all.
-TEST_P(WithoutDisplay, KestraWritesTheTextEditionsReport)
+void PrintTo(const ArgumentCase& c, std::ostream* stream)
 {
-    const DisplayCase& c = GetParam();
-    const ScopedVariable display("DISPLAY", c.display);
-    const ScopedVariable wayland("WAYLAND_DISPLAY", c.waylandDisplay);
+    *stream << c.name;
+}
 
-    const ProgramRun report = runWithoutTerminal(KESTRA_PROGRAM, {"/T"});
-    EXPECT_EQ(report.exitStatus, 0);
-    EXPECT_EQ(report.output.rfind("\n                   Figures in ", 0), 0u) << report.output;
-    EXPECT_NE(report.output.find("\n*** KESTDOS - disk space of drives C: to Z: ***\n"), std::string::npos);
+// kestra's usage where no display exists, as its table holds it.
+std::string kestraTextUsage()
+{
+    auto table = std::make_unique<MessageTable>(kestraTextStoredTable);
+    char work[1024] = {};
+    decodeMessageTable(*table, work, windowedName);
+    std::string usage;
+    for (std::uint32_t entry = 297; entry <= 312; ++entry) {
+        usage += table->entry(entry);
+    }
+    return usage;
+}
 
-    const ProgramRun usage = runWithoutTerminal(KESTRA_PROGRAM, {"/X"});
-    const ProgramRun textUsage = runWithoutTerminal(KESTDOS_PROGRAM, {"/X"});
-    EXPECT_EQ(usage.exitStatus, 0);
-    EXPECT_EQ(usage.output, textUsage.output);
+class WithoutDisplay : public ::testing::TestWithParam<std::tuple<DisplayCase, ArgumentCase>> {};
+
+// Where no window system answers, kestra writes the text report with the text edition's
+// options, /T among them, and speaks as kestra; after a bad option's usage text the report
+// follows, as the window would open.
+TEST_P(WithoutDisplay, KestraWritesItsTextReport)
+{
+    const auto& [environment, c] = GetParam();
+    const ScopedVariable display("DISPLAY", environment.display);
+    const ScopedVariable wayland("WAYLAND_DISPLAY", environment.waylandDisplay);
+
+    const ProgramRun run = runWithoutTerminal(KESTRA_PROGRAM, c.arguments);
+    EXPECT_EQ(run.exitStatus, 0);
+    std::string report = run.output;
+    if (c.usage) {
+        const std::string usage = kestraTextUsage();
+        ASSERT_EQ(run.output.substr(0, usage.size()), usage);
+        report = run.output.substr(usage.size());
+    }
+    EXPECT_EQ(report.rfind("\n                   Figures in ", 0), 0u) << run.output;
+    if (c.thousandsOrCoarser) {
+        EXPECT_EQ(report.find("Figures in bytes"), std::string::npos) << run.output;
+    }
+    EXPECT_NE(report.find("\n*** KESTRA  - disk space of drives C: to Z: ***\n"), std::string::npos) << run.output;
+    EXPECT_NE(report.find("grand total of all the counted drives"), std::string::npos) << run.output;
+    for (const char* otherName : {"KESTDOS", "kestdos"}) {
+        EXPECT_EQ(run.output.find(otherName), std::string::npos) << run.output;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, WithoutDisplay,
-    ::testing::Values(DisplayCase{"NoneNamed", nullptr, nullptr},
-                      DisplayCase{"EmptyNames", "", ""},
-                      DisplayCase{"XServerThatIsNotThere", ":987", nullptr},
-                      DisplayCase{"WaylandSocketThatIsNotThere", nullptr, "kestra-test-no-such-wayland"}),
-    [](const auto& each) { return std::string(each.param.name); });
+    ::testing::Combine(
+        ::testing::Values(DisplayCase{"NoneNamed", nullptr, nullptr}, DisplayCase{"EmptyNames", "", ""},
+                          DisplayCase{"XServerThatIsNotThere", ":987", nullptr},
+                          DisplayCase{"WaylandSocketThatIsNotThere", nullptr, "kestra-test-no-such-wayland"}),
+        ::testing::Values(ArgumentCase{"Nothing", {}, false, false}, ArgumentCase{"PlainText", {"/T"}, false, false},
+                          ArgumentCase{"BadOption", {"/X"}, true, false},
+                          ArgumentCase{"OptionsBeforeTheBadOneStay", {"/K", "/X", "/T"}, true, true})),
+    [](const auto& each) {
+        return std::string(std::get<0>(each.param).name) + "_" + std::get<1>(each.param).name;
+    });
 
 } // namespace
 } // namespace kestra::testing

@@ -2,6 +2,7 @@
 #include "platform/linux/MountQuery.h"
 #include "platform/linux/UdevLibrary.h"
 #include "platform/linux/VolumeId.h"
+#include "tests/support/SystemProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -154,9 +155,11 @@ protected:
 TEST_F(ProbeImageTest, Ext4LabelAndUuid)
 {
     const std::string path = image("ext4.img");
-    if (std::system(("truncate -s 8M " + path + " && mkfs.ext4 -q -F -L 'KESTRA EXT4' "
-                     "-U 0fa1e2d3-c4b5-4a69-8877-665544332211 " + path + " 2>/dev/null").c_str()) != 0)
-        GTEST_SKIP() << "mkfs.ext4 is not available";
+    const std::string mkfs = testing::systemProgram("mkfs.ext4");
+    if (mkfs.empty())
+        GTEST_SKIP() << testing::notInstalled("mkfs.ext4");
+    ASSERT_EQ(std::system(("truncate -s 8M " + path + " && " + mkfs + " -q -F -L 'KESTRA EXT4' "
+                           "-U 0fa1e2d3-c4b5-4a69-8877-665544332211 " + path + " 2>/dev/null").c_str()), 0);
     VolumeFacts facts = probeVolume(path.c_str());
     EXPECT_EQ(facts.label, "KESTRA EXT4");
     EXPECT_EQ(facts.serial, 0x0FA1E2D3u);
@@ -165,8 +168,10 @@ TEST_F(ProbeImageTest, Ext4LabelAndUuid)
 TEST_F(ProbeImageTest, FatVolumeSerial)
 {
     const std::string path = image("fat.img");
-    if (std::system(("mkfs.fat -C -i 1A2B3C4D -n KESTRAFAT " + path + " 2048 >/dev/null 2>&1").c_str()) != 0)
-        GTEST_SKIP() << "mkfs.fat is not available";
+    const std::string mkfs = testing::systemProgram("mkfs.fat");
+    if (mkfs.empty())
+        GTEST_SKIP() << testing::notInstalled("mkfs.fat");
+    ASSERT_EQ(std::system((mkfs + " -C -i 1A2B3C4D -n KESTRAFAT " + path + " 2048 >/dev/null 2>&1").c_str()), 0);
     VolumeFacts facts = probeVolume(path.c_str());
     EXPECT_EQ(facts.label, "KESTRAFAT");
     EXPECT_EQ(facts.serial, 0x1A2B3C4Du);
@@ -175,8 +180,10 @@ TEST_F(ProbeImageTest, FatVolumeSerial)
 TEST_F(ProbeImageTest, UnlabelledVolumeHasAnEmptyLabel)
 {
     const std::string path = image("plain.img");
-    if (std::system(("mkfs.fat -C -i 00C0FFEE " + path + " 2048 >/dev/null 2>&1").c_str()) != 0)
-        GTEST_SKIP() << "mkfs.fat is not available";
+    const std::string mkfs = testing::systemProgram("mkfs.fat");
+    if (mkfs.empty())
+        GTEST_SKIP() << testing::notInstalled("mkfs.fat");
+    ASSERT_EQ(std::system((mkfs + " -C -i 00C0FFEE " + path + " 2048 >/dev/null 2>&1").c_str()), 0);
     VolumeFacts facts = probeVolume(path.c_str());
     EXPECT_EQ(facts.label, std::string());
     EXPECT_EQ(facts.serial, 0x00C0FFEEu);

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# scripts/install-deps as an ordinary user: sudo starts apt-get with an environment of its own
+# (Debian's env_reset), and apt-get must still get the noninteractive frontend, or debconf asks
+# its questions on the terminal. sudo, id, dpkg-query and apt-get are stand-ins here.
+set -euo pipefail
+install_deps=$1
+fake=$(mktemp -d)
+trap 'rm -rf "$fake"' EXIT
+
+stand_in() {
+  printf '#!/bin/sh\n%s\n' "$2" >"$fake/$1"
+  chmod +x "$fake/$1"
+}
+stand_in id 'echo 1000'
+stand_in sudo "exec env -i PATH='$fake:/usr/bin:/bin' \"\$@\""
+stand_in dpkg-query 'exit 1'
+stand_in apt-get "[ \"\$1\" = update ] || echo \"DEBIAN_FRONTEND=\${DEBIAN_FRONTEND:-} \$*\" >>'$fake/apt-get.log'"
+
+env -u DEBIAN_FRONTEND PATH="$fake:$PATH" "$install_deps" packages-run.txt
+if ! grep -q '^DEBIAN_FRONTEND=noninteractive install ' "$fake/apt-get.log"; then
+  echo "apt-get install ran without the noninteractive frontend:" >&2
+  cat "$fake/apt-get.log" >&2
+  exit 1
+fi
