@@ -1,6 +1,6 @@
 #include "platform/screen/TerminalScreen.h"
 
-#include "survey/ShownText.h"
+#include "report/ShownText.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "survey/ShownText.h"
+#include "report/ShownText.h"
 
 #include <cstring>
 #include <cwchar>

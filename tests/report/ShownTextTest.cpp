@@ -1,4 +1,4 @@
-#include "survey/ShownText.h"
+#include "report/ShownText.h"
 #include "tests/support/CharacterSet.h"
 
 #include <gtest/gtest.h>
