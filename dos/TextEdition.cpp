@@ -9,6 +9,7 @@
 #include "report/ByteMath.h"
 #include "survey/Totals.h"
 
+#include <clocale>
 #include <memory>
 
 namespace kestra {
@@ -59,6 +60,9 @@ void destroyObjects(TextRun& run, RunEnd end)
 
 int runTextEdition(int argumentCount, char** arguments)
 {
+    // Names are measured and shown in the user's character set: a label in CJK takes two columns
+    // a character. Only the character set: numbers keep their own formats.
+    std::setlocale(LC_CTYPE, "");
     TextRun run;
     createSurvey(run);
     createByteMath(run);
