@@ -102,7 +102,7 @@ void scanRedirectionList(DosSurvey& survey, DosServices& dos, char letter, Drive
         if ((entry.bx & 0xFF) == diskDeviceType && localDeviceName[0] == letter) {
             copyText(record.fsName, survey.messages.entry(networkFsEntry));
             record.attachType = 'R';
-            copyCharacters(record.labelLine, networkName, sizeof networkName, networkNameShown);
+            copyColumns(record.labelLine, networkName, sizeof networkName, networkNameShown);
         }
     }
 }

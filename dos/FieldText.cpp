@@ -1,5 +1,6 @@
 #include "dos/FieldText.h"
 
+#include "report/ShownText.h"
 #include "survey/Utf8Text.h"
 
 #include <cstring>
@@ -43,10 +44,10 @@ void copyField(TextField& field, const char* source, std::size_t sourceSize)
     putText(field, 0, textBeyond(source, sourceSize, fieldCapacity));
 }
 
-void copyCharacters(TextField& field, const char* source, std::size_t sourceSize, std::size_t count)
+void copyColumns(TextField& field, const char* source, std::size_t sourceSize, std::size_t columns)
 {
     const std::string_view text = textBeyond(source, sourceSize, fieldCapacity);
-    putText(field, 0, text.substr(0, bytesOfCharacters(text, count)));
+    putText(field, 0, text.substr(0, bytesOfColumns(text, columns)));
 }
 
 void copyText(TextField& field, const char* text)
@@ -63,7 +64,7 @@ void appendText(TextField& field, const char* text)
 void padWithBlanks(TextField& field, std::size_t width)
 {
     std::size_t used = boundedLength(field, fieldCapacity);
-    std::size_t shown = characterCount(std::string_view(field, used));
+    std::size_t shown = shownColumns(std::string_view(field, used));
     while (shown < width && used < fieldCapacity) {
         field[used++] = ' ';
         ++shown;

@@ -8,6 +8,7 @@
 #include "report/ByteMath.h"
 #include "survey/Totals.h"
 
+#include <clocale>
 #include <memory>
 
 namespace kestra {
@@ -58,6 +59,9 @@ void destroyObjects(TextRun& run, RunEnd end)
 
 int runTextEdition(const TextEditionStart& start, int argumentCount, char** arguments)
 {
+    // Names are measured and shown in the user's character set: a label in CJK takes two columns
+    // a character. Only the character set: numbers keep their own formats.
+    std::setlocale(LC_CTYPE, "");
     TextRun run;
     createSurvey(run, start);
     createByteMath(run);

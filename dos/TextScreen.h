@@ -30,10 +30,10 @@ inline constexpr std::int16_t defaultTextColour = pcLightGrey;
 inline constexpr std::int32_t defaultBackColour = pcBlack;
 
 // The text screen library the colour report draws with, under its own names. Writing starts at
-// the text position in the current colours, one character per cell (a UTF-8 character is one
-// character); a line feed moves to the start of the next row and a character past the right edge
-// continues on the next row, both scrolling at the bottom. The position stays on the row of the
-// last character written.
+// the text position in the current colours, each character taking the columns the terminal gives
+// it (report/ShownText); a line feed moves to the start of the next row and a character that does
+// not fit in what is left of the row begins the next one, both scrolling at the bottom. The
+// position stays on the row of the last character written.
 class TextScreen {
 public:
     virtual ~TextScreen() = default;
@@ -55,7 +55,7 @@ public:
 };
 
 // The screen of the controlling terminal, or nullptr where there is none to draw on in colour:
-// no terminal, one without cursor addressing or colours, or one that does not report its cursor.
+// no terminal, or one that cannot move its cursor up and across or has no colours.
 std::unique_ptr<TextScreen> openTextScreen();
 
 } // namespace kestra

@@ -1,7 +1,10 @@
 #include "report/ReportLayout.h"
 
+#include "report/ShownText.h"
+
 #include <cstdio>
 #include <iterator>
+#include <string_view>
 
 namespace kestra {
 
@@ -83,7 +86,8 @@ void composeDriveLine(char* line, const char* format, char letter, const char* c
     if (length == 0) {
         return;
     }
-    const std::size_t shown = length - 1;
+    // Counted in the terminal's columns, so a line of wide characters ends where the others do.
+    const std::size_t shown = shownColumns(std::string_view(line + 1, length - 1));
     if (shown < fullLineWidth && shown < std::strlen(filler)) {
         std::snprintf(line + length, lineBufferSize - length, "%s", filler + shown);
     }

@@ -14,7 +14,7 @@ namespace kestra {
 
 inline constexpr std::size_t lineBufferSize = 1024; // the survey's scratch block
 inline constexpr std::size_t clearedScratchSize = 300;
-inline constexpr std::size_t fullLineWidth = 79; // shown characters of a drive line left unfilled
+inline constexpr std::size_t fullLineWidth = 79; // columns of a drive line left unfilled
 
 // The message table entries the report reads. The storage of the two work entries holds the
 // unit ruler and the raw figures; their own texts are never shown.
@@ -46,7 +46,7 @@ void composeUnitCaption(char* line, const char* caption, const char* unitName);
 void buildRuler(char* ruler, const char* separator, char unitOption);
 
 // Entry 29 with the drive's figures and names, filled out with entry 30 to the filler's width
-// when it shows fewer than 79 characters.
+// when it shows fewer than 79 characters; shown characters are counted in columns (ShownText).
 void composeDriveLine(char* line, const char* format, char letter, const char* capacityField,
                       const char* freeField, const char* fsName, const char* labelLine, const char* filler);
 

@@ -1,14 +1,8 @@
 #include "platform/screen/Terminal.h"
 
-#include "platform/screen/PositionReport.h"
 #include "platform/screen/TerminfoLibrary.h"
 
 #include <cerrno>
-#include <clocale>
-#include <csignal>
-#include <cstring>
-#include <langinfo.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,21 +19,6 @@ int putByte(int byte)
     return byte;
 }
 
-// The signal the terminal would have sent for key under modes, or 0.
-int signalOfKey(const termios& modes, char key)
-{
-    if ((modes.c_lflag & ISIG) == 0 || key == static_cast<char>(_POSIX_VDISABLE)) {
-        return 0;
-    }
-    if (key == static_cast<char>(modes.c_cc[VINTR])) {
-        return SIGINT;
-    }
-    if (key == static_cast<char>(modes.c_cc[VQUIT])) {
-        return SIGQUIT;
-    }
-    return 0;
-}
-
 const char* capability(const TerminfoLibrary& terminfo, const char* name)
 {
     const char* sequence = terminfo.stringOf(name);
@@ -48,20 +27,6 @@ const char* capability(const TerminfoLibrary& terminfo, const char* name)
     }
     return sequence;
 }
-
-bool localeReadsUtf8()
-{
-    locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    if (user == static_cast<locale_t>(nullptr)) {
-        return false;
-    }
-    const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, user), "UTF-8") == 0;
-    freelocale(user);
-    return utf8;
-}
-
-// A position answer is about a dozen bytes; anything typed ahead comes before it.
-constexpr std::size_t longestAnswer = 64;
 
 } // namespace
 
@@ -76,17 +41,20 @@ std::unique_ptr<Terminal> Terminal::open(int fd)
     }
     std::unique_ptr<Terminal> terminal(new Terminal(fd, *terminfo, *terminfo->currentTerminal));
     Terminal& t = *terminal;
-    t.cursorAddress_ = capability(*terminfo, "cup");
+    t.up_ = capability(*terminfo, "cuu");
+    t.upOne_ = capability(*terminfo, "cuu1");
+    t.forward_ = capability(*terminfo, "cuf");
+    t.forwardOne_ = capability(*terminfo, "cuf1");
+    t.rowStart_ = capability(*terminfo, "cr");
     t.textColour_ = capability(*terminfo, "setaf");
     t.backColour_ = capability(*terminfo, "setab");
     t.bold_ = capability(*terminfo, "bold");
     t.plain_ = capability(*terminfo, "sgr0");
     t.defaultPair_ = capability(*terminfo, "op");
-    t.scrollForward_ = capability(*terminfo, "ind");
-    t.positionQuery_ = capability(*terminfo, "u7");
     t.colourCount_ = terminfo->numberOf("colors");
-    if (t.cursorAddress_ == nullptr || t.textColour_ == nullptr || t.backColour_ == nullptr
-        || t.plain_ == nullptr || t.positionQuery_ == nullptr || t.colourCount_ < 8) {
+    const bool moves = (t.up_ != nullptr || t.upOne_ != nullptr) && (t.forward_ != nullptr || t.forwardOne_ != nullptr)
+                       && t.rowStart_ != nullptr;
+    if (!moves || t.textColour_ == nullptr || t.backColour_ == nullptr || t.plain_ == nullptr || t.colourCount_ < 8) {
         return nullptr;
     }
     winsize size{};
@@ -104,7 +72,6 @@ std::unique_ptr<Terminal> Terminal::open(int fd)
     if (t.height_ <= 0 || t.width_ <= 0) {
         return nullptr;
     }
-    t.readsUtf8_ = localeReadsUtf8();
     return terminal;
 }
 
@@ -122,61 +89,22 @@ Terminal::~Terminal()
     ::close(fd_);
 }
 
-std::optional<rccoord> Terminal::queryCursorPosition(std::chrono::milliseconds timeout)
+void Terminal::moveUp(int rows)
 {
-    termios saved{};
-    if (tcgetattr(fd_, &saved) != 0) {
-        return std::nullopt;
-    }
-    // Without ISIG an interrupt key cannot end the program while echo is off; it is passed on
-    // once the modes are back.
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
-    quiet.c_cc[VMIN] = 0;
-    quiet.c_cc[VTIME] = 0;
-    if (tcsetattr(fd_, TCSANOW, &quiet) != 0) {
-        return std::nullopt;
-    }
-    sendCapability(positionQuery_);
-    flush();
-
-    std::string answer;
-    std::optional<rccoord> position;
-    int interrupt = 0;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!position && answer.size() < longestAnswer) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd ready{fd_, POLLIN, 0};
-        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
-            break;
-        }
-        char byte = 0;
-        const ssize_t got = ::read(fd_, &byte, 1);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        if (const int signal = signalOfKey(saved, byte); signal != 0) {
-            interrupt = signal;
-            break;
-        }
-        answer.push_back(byte);
-        if (byte == 'R') {
-            position = parsePositionReport(answer);
-        }
-    }
-    tcsetattr(fd_, TCSANOW, &saved);
-    if (interrupt != 0) {
-        std::raise(interrupt);
-    }
-    return position;
+    repeat(up_, upOne_, rows);
 }
 
-void Terminal::moveTo(int row, int column)
+void Terminal::moveDown(int rows)
 {
-    sendCapability(terminfo_.parameters(cursorAddress_, row - 1, column - 1));
+    for (int i = 0; i < rows; ++i) {
+        send("\n", 1);
+    }
+}
+
+void Terminal::moveToColumn(int column)
+{
+    sendCapability(rowStart_);
+    repeat(forward_, forwardOne_, column - 1);
 }
 
 void Terminal::setColours(TerminalColour text, int back)
@@ -194,16 +122,6 @@ void Terminal::resetAttributes()
     sendCapability(plain_);
     if (defaultPair_ != nullptr) {
         sendCapability(defaultPair_);
-    }
-}
-
-void Terminal::scrollAtBottom()
-{
-    moveTo(height_, 1);
-    if (scrollForward_ != nullptr) {
-        sendCapability(scrollForward_);
-    } else {
-        send("\n", 1);
     }
 }
 
@@ -226,6 +144,20 @@ void Terminal::flush()
         sent += static_cast<std::size_t>(written);
     }
     output_.clear();
+}
+
+void Terminal::repeat(const char* many, const char* one, int count)
+{
+    if (count <= 0) {
+        return;
+    }
+    if (many != nullptr && (count > 1 || one == nullptr)) {
+        sendCapability(terminfo_.parameters(many, count));
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        sendCapability(one);
+    }
 }
 
 void Terminal::sendCapability(const char* sequence)

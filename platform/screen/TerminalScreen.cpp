@@ -1,6 +1,6 @@
 #include "platform/screen/TerminalScreen.h"
 
-#include "platform/screen/ShownCharacter.h"
+#include "report/ShownText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,24 +8,21 @@
 
 namespace kestra::screen {
 
-std::unique_ptr<TextScreen> TerminalScreen::open(int fd, std::chrono::milliseconds answerTimeout)
+std::unique_ptr<TextScreen> TerminalScreen::open(int fd)
 {
     std::unique_ptr<Terminal> terminal = Terminal::open(fd);
     if (!terminal) {
         return nullptr;
     }
-    const std::optional<rccoord> cursor = terminal->queryCursorPosition(answerTimeout);
-    if (!cursor) {
-        return nullptr;
-    }
-    return std::unique_ptr<TextScreen>(new TerminalScreen(std::move(terminal), *cursor));
+    return std::unique_ptr<TextScreen>(new TerminalScreen(std::move(terminal)));
 }
 
-TerminalScreen::TerminalScreen(std::unique_ptr<Terminal> terminal, rccoord cursor)
+TerminalScreen::TerminalScreen(std::unique_ptr<Terminal> terminal)
     : terminal_(std::move(terminal))
-    , row_(std::clamp<int>(cursor.row, 1, terminal_->height()))
-    , column_(std::clamp<int>(cursor.col, 1, terminal_->width()))
+    , row_(terminal_->height())
 {
+    // Column 1 is the start of the cursor's row, wherever on it the cursor stands.
+    terminal_->moveToColumn(1);
 }
 
 TerminalScreen::~TerminalScreen()
@@ -67,9 +64,9 @@ rccoord TerminalScreen::_gettextposition()
 rccoord TerminalScreen::_settextposition(std::int16_t row, std::int16_t column)
 {
     const rccoord previous = _gettextposition();
-    row_ = std::clamp<int>(row, 1, terminal_->height());
+    moveToRow(std::clamp<int>(row, topRow(), terminal_->height()));
     column_ = std::clamp<int>(column, 1, terminal_->width());
-    terminal_->moveTo(row_, column_);
+    terminal_->moveToColumn(column_);
     return previous;
 }
 
@@ -77,18 +74,20 @@ void TerminalScreen::_outtext(const char* text)
 {
     std::string_view rest(text, std::strlen(text));
     while (!rest.empty()) {
-        const ShownCharacter shown = nextShownCharacter(rest, terminal_->readsUtf8());
+        const ShownCharacter shown = nextShownCharacter(rest);
         rest.remove_prefix(shown.consumed);
         if (shown.lineFeed) {
             nextRow();
             continue;
         }
-        if (column_ > terminal_->width()) {
+        // A character that does not fit in what is left of the row begins the next one, as a
+        // terminal puts a wide character there.
+        if (shown.columns > 0 && column_ > 1 && column_ + shown.columns - 1 > terminal_->width()) {
             nextRow();
         }
         applyColours();
         terminal_->send(shown.bytes, shown.length);
-        ++column_;
+        column_ += shown.columns;
     }
 }
 
@@ -97,13 +96,13 @@ void TerminalScreen::_scrolltextwindow(std::int16_t lines)
     if (lines <= 0) {
         return;
     }
+    const int row = row_;
+    moveToRow(terminal_->height());
     for (std::int16_t i = 0; i < lines; ++i) {
-        // The row that comes in takes the attributes in force; it is to be blank.
-        terminal_->resetAttributes();
-        coloursSent_ = false;
-        terminal_->scrollAtBottom();
+        scrollOnce();
     }
-    terminal_->moveTo(row_, std::min(column_, terminal_->width()));
+    moveToRow(row);
+    terminal_->moveToColumn(std::min(column_, terminal_->width()));
 }
 
 videoconfig* TerminalScreen::_getvideoconfig(videoconfig* config)
@@ -114,17 +113,40 @@ videoconfig* TerminalScreen::_getvideoconfig(videoconfig* config)
     return config;
 }
 
+int TerminalScreen::topRow() const
+{
+    return terminal_->height() - reached_;
+}
+
+void TerminalScreen::moveToRow(int row)
+{
+    // Rows between the top one reached and the bottom one are all on the terminal: a line feed
+    // among them only moves down.
+    if (row < row_) {
+        terminal_->moveUp(row_ - row);
+    } else if (row > row_) {
+        terminal_->moveDown(row - row_);
+    }
+    row_ = row;
+}
+
+void TerminalScreen::scrollOnce()
+{
+    terminal_->resetAttributes();
+    coloursSent_ = false;
+    terminal_->moveDown(1);
+    reached_ = std::min(reached_ + 1, terminal_->height() - 1);
+}
+
 void TerminalScreen::nextRow()
 {
     if (row_ < terminal_->height()) {
-        ++row_;
+        moveToRow(row_ + 1);
     } else {
-        terminal_->resetAttributes();
-        coloursSent_ = false;
-        terminal_->scrollAtBottom();
+        scrollOnce();
     }
     column_ = 1;
-    terminal_->moveTo(row_, column_);
+    terminal_->moveToColumn(column_);
 }
 
 void TerminalScreen::applyColours()

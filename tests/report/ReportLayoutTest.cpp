@@ -1,7 +1,9 @@
 #include "report/ReportLayout.h"
 
 #include "app/StoredTables.h"
+#include "report/ShownText.h"
 #include "tests/support/ByteCounts.h"
+#include "tests/support/CharacterSet.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@ namespace {
 const ByteMath math;
 
 using testing::blanks;
+using testing::CharacterSet;
 using testing::fromNative;
 
 // Columns from..to (inclusive) of a composed text.
@@ -449,6 +452,18 @@ TEST(ComposeDriveLine, FillsShortLinesToTheFillerWidth)
             EXPECT_EQ(std::string(line + 1 + 44 + c.labelLength), c.filler.substr(44 + c.labelLength)) << c.name;
         }
     }
+}
+
+// A CJK character takes two columns: the filler goes on from the column the label ends in.
+TEST(ComposeDriveLine, FillsByColumnsNotBytes)
+{
+    const CharacterSet utf8("C.UTF-8");
+    const std::string label = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"; // six columns in nine bytes
+    char line[lineBufferSize];
+    composeDriveLine(line, "\n  %c: %s  %s  %-8s %s", 'D', "            1", "            0", "NFS", label.c_str(),
+                     fillerText.c_str());
+    EXPECT_EQ(std::string(line + 1 + 44 + label.size()), fillerText.substr(44 + 6));
+    EXPECT_EQ(shownColumns(line + 1), 79u);
 }
 
 TEST(ComposeDriveLine, LongestNamesFitTheLineBuffer)

@@ -3,6 +3,7 @@
 #include "FakeDosServices.h"
 #include "ProbeFixture.h"
 #include "survey/DriveWalk.h"
+#include "tests/support/CharacterSet.h"
 #include "tests/support/RecordBudget.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,11 @@ const DriveCase driveCases[] = {
      {'R', "NET", "\\\\SERVER\\" + repeated("Ä", 29)}},
     {"NonAsciiLabelPaddedTo12Characters", true, labelled("MÜLL", "MÜLL      ", 0x1A2B3C4D), {},
      {'L', "FAT16   ", "MÜLL        Ser.# 1A2B:3C4D"}},
+    // Widths are the terminal's columns: a CJK character takes two.
+    {"CjkNetworkNameCutTo38Columns", true, remote(), {{"D:", "\\\\SERVER\\" + repeated("\xe6\x97\xa5", 20)}},
+     {'R', "NET", "\\\\SERVER\\" + repeated("\xe6\x97\xa5", 14)}},
+    {"CjkLabelPaddedTo12Columns", true, labelled("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "NO NAME    ", 0x1A2B3C4D), {},
+     {'L', "FAT16   ", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e      Ser.# 1A2B:3C4D"}},
     {"LaterRedirectionReplacesEarlier", true, remote(),
      {{"D:", "\\\\OLD\\SHARE"}, {"E:", "\\\\OTHER\\SHARE"}, {"D:", "\\\\NEW\\SHARE"}, {"F:", "\\\\LAST"}},
      {'R', "NET", "\\\\NEW\\SHARE"}},
@@ -169,7 +175,11 @@ void PrintTo(const DriveCase& given, std::ostream* out)
     *out << given.name;
 }
 
-class DriveCaseTest : public ::testing::TestWithParam<DriveCase> {};
+// Names are measured in the character set start-up takes from the user's locale.
+class DriveCaseTest : public ::testing::TestWithParam<DriveCase> {
+protected:
+    const CharacterSet utf8{"C.UTF-8"};
+};
 
 TEST_P(DriveCaseTest, RecordShowsWhatTheDriveAnswered)
 {

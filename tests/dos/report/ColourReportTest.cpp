@@ -1,5 +1,6 @@
 #include "FakeDrives.h"
 #include "RecordingScreen.h"
+#include "tests/support/CharacterSet.h"
 
 #include "dos/TextReport.h"
 
@@ -74,12 +75,14 @@ void expectRowsShow(const RecordingScreen& screen, int firstRow, const std::vect
 
 struct ColourRun {
     ColourRun(const std::vector<FakeDrive>& drives, FakeOptions options, int rows, int cursorRow, int columns = 80)
-        : fake(drives, options)
+        : utf8("C.UTF-8")
+        , fake(drives, options)
         , screen(rows, columns, cursorRow)
     {
     }
     void run() { fillReport(fake.survey, fake.math, &screen, stdout); }
 
+    CharacterSet utf8;
     FakeSurvey fake;
     RecordingScreen screen;
 };
@@ -214,6 +217,125 @@ TEST(ColourReport, CountsAUtf8CharacterAsOneCell)
     EXPECT_EQ(run.screen.coloursOf(9), painted(80, {{6, 11, 'W'}, {21, 26, 'W'}}));
     EXPECT_EQ(run.screen.textOf(10), "  -- -------------  -------------  --------- ----------------------------------");
 }
+
+// Drives with names in CJK, each character two columns wide, as the probe leaves them: the label
+// padded to twelve columns.
+const std::vector<FakeDrive> cjkDrives = {
+    {'C', 'L', "EXT4", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e      Ser.# 1A2B:3C4D", 8, 512, 1'000'000, 100'000},
+    {'D', 'L', "XFS", "HOME        Ser.# 0000:0042", 8, 512, 500'000, 400'000},
+    {'F', 'R', "NETWORK", "//nas/\xe5\x85\xb1\xe6\x9c\x89\xe3\x83\x95\xe3\x82\xa9\xe3\x83\xab\xe3\x83\x80", 8, 512,
+     2'000'000, 1'500'000},
+};
+
+// Where a text starts on a row, in columns from 1; 0 when it is not there.
+int columnOf(const RecordingScreen& screen, int row, const std::string& text)
+{
+    for (int column = 1; column <= 80; ++column) {
+        if (screen.textOf(row, column, static_cast<int>(text.size())) == text) {
+            return column;
+        }
+    }
+    return 0;
+}
+
+TEST(ColourReport, KeepsEveryColumnWhereTheLayoutPutsItWhateverTheScript)
+{
+    ColourRun run(cjkDrives, colour, 50, 1);
+    run.run();
+    // Rows: 1 caption, 2 heading, 3 captions, 4 ruler, 5 C:, 6 D:, 7-9 local totals, 10 F:.
+    EXPECT_EQ(columnOf(run.screen, 5, "Ser.#"), 58);
+    EXPECT_EQ(columnOf(run.screen, 6, "Ser.#"), 58);
+    EXPECT_EQ(columnOf(run.screen, 10, "//nas/"), 46);
+    EXPECT_EQ(columnOf(run.screen, 3, "Label"), 46);
+    EXPECT_EQ(run.screen.coloursOf(5), painted(79, {{2, 3, 'Y'}, {6, 19, 'Y'}, {21, 26, 'W'}}));
+    EXPECT_EQ(run.screen.coloursOf(10), painted(79, {{6, 11, 'W'}, {21, 26, 'W'}}));
+}
+
+// One row of a screen as a narrower one shows it: its cells in order, a wide character that does
+// not fit in what is left of a row beginning the next one.
+struct ShownRow {
+    std::string text;
+    std::string colours;
+};
+std::vector<ShownRow> rewrapped(const RecordingScreen& screen, int row, int width)
+{
+    std::vector<ShownRow> rows(1);
+    const int cells = static_cast<int>(screen.coloursOf(row).size());
+    int column = 1;
+    for (int cell = 1; cell <= cells; ++cell) {
+        const bool wide = cell < cells && screen.cell(row, cell + 1).character.empty();
+        const int columns = wide ? 2 : 1;
+        if (column + columns - 1 > width) {
+            rows.emplace_back();
+            column = 1;
+        }
+        for (int part = 0; part < columns; ++part) {
+            rows.back().text += screen.cell(row, cell + part).character;
+            rows.back().colours += screen.colourOf(row, cell + part);
+        }
+        column += columns;
+        cell += columns - 1;
+    }
+    for (ShownRow& each : rows) {
+        each.text = each.text.substr(0, each.text.find_last_not_of(' ') + 1);
+        each.colours = each.colours.substr(0, each.colours.find_last_not_of('.') + 1);
+    }
+    return rows;
+}
+
+struct NarrowCase {
+    const char* name;
+    const std::vector<FakeDrive>* drives;
+    int width;
+};
+
+void PrintTo(const NarrowCase& c, std::ostream* stream)
+{
+    *stream << c.name;
+}
+
+class NarrowScreen : public ::testing::TestWithParam<NarrowCase> {};
+
+// However narrow the screen, it shows the cells of a wide one, wrapped: every highlight stays
+// over its own characters and nothing is written over other text, also where it scrolls.
+TEST_P(NarrowScreen, ShowsTheWideScreensRowsWrapped)
+{
+    const NarrowCase& c = GetParam();
+    // What the shell left on the cursor's row stays, left of the caption's words.
+    ColourRun wide(*c.drives, colour, 100, 1);
+    wide.screen.type(1, "$ ok");
+    wide.run();
+    std::vector<ShownRow> expected;
+    for (int row = 1; row < wide.screen._gettextposition().row; ++row) {
+        for (const ShownRow& each : rewrapped(wide.screen, row, c.width)) {
+            expected.push_back(each);
+        }
+    }
+    const int tall = static_cast<int>(expected.size()) + 10;
+    const int justTallEnough = static_cast<int>(expected.size()) + 1;
+    for (const int rows : {tall, justTallEnough, 25}) {
+        // From the top of a screen that holds it all, and from the bottom row of one that scrolls
+        // every row in (all of them still on it, or the first ones gone).
+        ColourRun narrow(*c.drives, colour, rows, rows == tall ? 1 : rows, c.width);
+        narrow.screen.type(rows == tall ? 1 : rows, "$ ok");
+        narrow.run();
+        const int shown = std::min(rows - 1, static_cast<int>(expected.size()));
+        const int cursorRow = rows == tall ? shown + 1 : rows;
+        for (int i = 0; i < shown; ++i) {
+            const ShownRow& row = expected[expected.size() - static_cast<std::size_t>(shown - i)];
+            EXPECT_EQ(narrow.screen.textOf(cursorRow - shown + i), row.text) << rows << " rows, row " << i;
+            EXPECT_EQ(narrow.screen.coloursOf(cursorRow - shown + i), row.colours) << rows << " rows, row " << i;
+        }
+        EXPECT_EQ(narrow.screen._gettextposition().row, cursorRow);
+        EXPECT_EQ(narrow.screen.textOf(cursorRow), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, NarrowScreen,
+    ::testing::Values(NarrowCase{"Latin20", &separateDrives, 20}, NarrowCase{"Latin33", &separateDrives, 33},
+                      NarrowCase{"Latin60", &separateDrives, 60}, NarrowCase{"Cjk20", &cjkDrives, 20},
+                      NarrowCase{"Cjk47", &cjkDrives, 47}, NarrowCase{"Cjk5", &cjkDrives, 5}),
+    [](const auto& each) { return std::string(each.param.name); });
 
 } // namespace
 } // namespace kestra::testing

@@ -1,19 +1,21 @@
 #pragma once
 
 #include "dos/TextScreen.h"
+#include "report/ShownText.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace kestra::testing {
 
 // A text screen in memory: which cell holds which character in which colours. It behaves as the
-// library promises: a UTF-8 character takes one cell; a line feed or a character past the right
-// edge goes to the next row, both scrolling at the bottom; the position stays on the row of the
-// last character written.
+// library promises: a character takes the cells of its columns (ShownText); a line feed, or a
+// character that does not fit in what is left of the row, goes to the next row, both scrolling at
+// the bottom; the position stays on the row of the last character written.
 class RecordingScreen final : public TextScreen {
 public:
     struct Cell {
@@ -66,22 +68,30 @@ public:
     void _outtext(const char* text) override
     {
         ++calls_;
-        for (const char* at = text; *at != '\0'; ++at) {
-            if (*at == '\n') {
+        std::string_view rest(text);
+        while (!rest.empty()) {
+            const ShownCharacter shown = nextShownCharacter(rest);
+            rest.remove_prefix(shown.consumed);
+            const std::string bytes(shown.bytes, shown.length);
+            if (shown.lineFeed) {
                 nextRow();
                 continue;
             }
-            const auto byte = static_cast<unsigned char>(*at);
-            if (byte >= 0x80 && byte <= 0xBF && column_ > 1) {
-                cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 2)].character += *at;
+            if (shown.columns == 0) {
+                if (column_ > 1) {
+                    cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 2)].character += bytes;
+                }
                 continue;
             }
-            if (column_ > columns_) {
+            if (column_ > 1 && column_ + shown.columns - 1 > columns_) {
                 nextRow();
             }
-            Cell& cell = cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)];
-            cell = Cell{byte < 0x20 || byte == 0x7F ? "?" : std::string(1, *at), colour_, backColour_, true};
-            ++column_;
+            // A wide character's second cell shows nothing of its own.
+            for (int part = 0; part < shown.columns && column_ <= columns_; ++part) {
+                cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)] =
+                    Cell{part == 0 ? bytes : std::string(), colour_, backColour_, true};
+                ++column_;
+            }
         }
     }
     void _scrolltextwindow(std::int16_t lines) override
@@ -112,31 +122,43 @@ public:
     {
         return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
     }
-    // The characters of a row without its trailing blanks.
-    std::string textOf(int row) const
+    // The characters of a row without its trailing blanks; of count cells from column from.
+    std::string textOf(int row, int from = 1, int count = -1) const
     {
         std::string text;
-        for (const Cell& cell : cells_[static_cast<std::size_t>(row - 1)]) {
-            text += cell.character;
+        for (const Cell& each : cellsOf(row, from, count)) {
+            text += each.character;
         }
         return text.substr(0, text.find_last_not_of(' ') + 1);
     }
     // The colours of a row, one letter per cell up to its last written one: '.' never written,
     // 'g' light grey on blue, 'W' bright white on blue, 'Y' yellow on blue, 'c' bright white on
     // black, 'd' the defaults, light grey on black; '?' anything else.
-    std::string coloursOf(int row) const
+    std::string coloursOf(int row, int from = 1, int count = -1) const
     {
         std::string map;
-        for (const Cell& cell : cells_[static_cast<std::size_t>(row - 1)]) {
-            map += letterOf(cell);
+        for (const Cell& each : cellsOf(row, from, count)) {
+            map += letterOf(each);
         }
         return map.substr(0, map.find_last_not_of('.') + 1);
     }
+
+    // The colour letter of one cell, as coloursOf gives it.
+    char colourOf(int row, int column) const { return letterOf(cell(row, column)); }
 
     int scrolls() const { return scrolls_; }
     int calls() const { return calls_; }
 
 private:
+    std::vector<Cell> cellsOf(int row, int from, int count) const
+    {
+        const std::vector<Cell>& cells = cells_[static_cast<std::size_t>(row - 1)];
+        const auto first = std::min(cells.size(), static_cast<std::size_t>(from - 1));
+        const auto last = count < 0 ? cells.size() : std::min(cells.size(), first + static_cast<std::size_t>(count));
+        return std::vector<Cell>(cells.begin() + static_cast<std::ptrdiff_t>(first),
+                                 cells.begin() + static_cast<std::ptrdiff_t>(last));
+    }
+
     static char letterOf(const Cell& cell)
     {
         if (!cell.written) {

@@ -1,4 +1,7 @@
 #include "RunProgram.h"
+#include "TmuxPane.h"
+#include "report/ShownText.h"
+#include "tests/support/CharacterSet.h"
 #include "tests/support/LoopVolume.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -73,6 +77,77 @@ TEST_F(MountedImage, ShowsTheFiguresStatvfsGives)
     // Columns 5 to 17 and 20 to 32 of the shown line.
     EXPECT_EQ(figureOf(driveLine.substr(5, 13)), capacity / divisor) << driveLine;
     EXPECT_EQ(figureOf(driveLine.substr(20, 13)), available / divisor) << driveLine;
+}
+
+// A volume labelled in CJK, each character two columns wide: the serial and the drive's colours
+// stand where they stand for any other label.
+class CjkLabelledImage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string why = volume.mount(ext4Volume(label), std::uint64_t{48} << 20); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
+    }
+
+    const CharacterSet utf8{"C.UTF-8"};
+    const std::string label = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"; // three characters, six columns
+    LoopVolume volume;
+};
+
+// The shown line of the report that holds text; empty when none does.
+std::string lineWith(const std::string& report, const std::string& text)
+{
+    std::stringstream lines(report);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find(text) != std::string::npos) {
+            return line;
+        }
+    }
+    return {};
+}
+
+TEST_F(CjkLabelledImage, KeepsTheSerialInItsColumn)
+{
+    setenv("LC_ALL", "C.UTF-8", 1);
+    const ProgramRun run = runWithoutTerminal(KESTDOS_PROGRAM, {"/T"});
+    unsetenv("LC_ALL");
+    const std::string line = lineWith(run.output, label);
+    ASSERT_FALSE(line.empty()) << run.output;
+    // The label stands in column 45 and takes twelve columns with its blanks.
+    EXPECT_EQ(shownColumns(line.substr(0, line.find(label))), 45u) << line;
+    EXPECT_EQ(shownColumns(line.substr(0, line.find("Ser.#"))), 57u) << line;
+    EXPECT_EQ(shownColumns(line), 79u) << line;
+}
+
+TEST_F(CjkLabelledImage, ShowsTheDriveLineInColourOverItsColumns)
+{
+    if (std::system("command -v tmux >/dev/null") != 0) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    TmuxPane pane(40, 80, quoted(KESTDOS_PROGRAM));
+    ASSERT_TRUE(pane.finished());
+    for (const std::vector<PaneCell>& row : pane.capture()) {
+        std::string text;
+        for (const PaneCell& cell : row) {
+            text += cell.character;
+        }
+        if (text.find(label) == std::string::npos) {
+            continue;
+        }
+        // Light grey on blue over all 79 columns, the figures' first six in bright white.
+        ASSERT_EQ(row.size(), 79u) << text;
+        EXPECT_EQ(row[45].character, "\xe6\x97\xa5");
+        EXPECT_EQ(row[57].character, "S");
+        for (const std::size_t column : {7u, 22u, 30u, 46u, 57u, 78u}) {
+            const bool figure = column == 7 || column == 22;
+            EXPECT_EQ(row[column].backColour, 4) << column;
+            EXPECT_EQ(row[column].colour, figure ? 15 : 7) << column;
+        }
+        return;
+    }
+    ADD_FAILURE() << "no row shows the label";
 }
 
 } // namespace

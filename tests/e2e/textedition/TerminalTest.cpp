@@ -1,5 +1,6 @@
 #include "RunProgram.h"
 #include "TmuxPane.h"
+#include "tests/support/CharacterSet.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +32,25 @@ std::string textOf(const std::vector<PaneCell>& row)
 }
 
 // 'g' light grey on blue, 'W' bright white on blue, 'Y' yellow on blue, 'c' bright white on
-// black, '.' the terminal's defaults; up to the row's last character.
+// black, '.' the terminal's defaults.
+char letterOf(const PaneCell& cell)
+{
+    const int pair = cell.colour * 100 + cell.backColour;
+    return pair == 704 ? 'g' : pair == 1504 ? 'W' : pair == 1104 ? 'Y' : pair == 1500 ? 'c' : pair == -101 ? '.' : '?';
+}
+
+// The colour letters of a row's cells, up to its last character.
 std::string coloursOf(const std::vector<PaneCell>& row)
 {
     std::string map;
+    std::size_t shown = 0;
     for (const PaneCell& cell : row) {
-        const int pair = cell.colour * 100 + cell.backColour;
-        map += pair == 704 ? 'g' : pair == 1504 ? 'W' : pair == 1104 ? 'Y' : pair == 1500 ? 'c' : pair == -101 ? '.' : '?';
+        map += letterOf(cell);
+        if (cell.character != " ") {
+            shown = map.size();
+        }
     }
-    return map.substr(0, textOf(row).size());
+    return map.substr(0, shown);
 }
 
 // Figures move between two runs (the machine writes to its disks): digits and commas, and the
@@ -106,6 +117,9 @@ std::string printLines(int count)
 
 class TerminalReport : public ::testing::Test {
 protected:
+    // Panes are read in the character set they run in.
+    const CharacterSet utf8{"C.UTF-8"};
+
     void SetUp() override
     {
         if (std::system("command -v tmux >/dev/null") != 0) {
@@ -189,6 +203,65 @@ TEST_F(TerminalReport, FallsBackToPlainTextWithoutCursorAddressing)
         EXPECT_EQ(withoutFigures(textOf(rows[i + 1]), plain[i]), withoutFigures(plain[i], plain[i]));
         EXPECT_EQ(coloursOf(rows[i + 1]), std::string(textOf(rows[i + 1]).size(), '.'));
     }
+}
+
+// Keys typed ahead of the report are the next program's: nothing reads them away.
+TEST_F(TerminalReport, ACommandTypedAheadStillRunsAfterTheReport)
+{
+    TmuxPane pane(25, 80, "$KESTRA_TMUX wait-for typed\n" + kestdos + "\nIFS= read -r typed && eval \"$typed\"",
+                  [](TmuxPane& running) {
+                      running.typeLine("echo typed ahead > ran.txt");
+                      running.signal("typed");
+                  });
+    ASSERT_TRUE(pane.finished()) << "the typed command never reached the shell";
+    EXPECT_EQ(outputOf("cat " + quoted(pane.directory()) + "/ran.txt"), "typed ahead\n");
+    // The terminal echoed the keys as they came; the report follows them.
+    const auto rows = pane.capture();
+    EXPECT_EQ(textOf(rows[0]), "echo typed ahead > ran.txt");
+    expectReportRows(rows, 2, plain);
+}
+
+// The rows a screen of width shows for a row of a wider one: its cells in turn, digits and
+// commas left out as withoutFigures does.
+std::vector<std::pair<std::string, std::string>> rewrapped(const std::vector<PaneCell>& row, std::size_t width)
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (std::size_t from = 0; from < std::max<std::size_t>(row.size(), 1); from += width) {
+        std::vector<PaneCell> part(row.begin() + static_cast<std::ptrdiff_t>(std::min(from, row.size())),
+                                   row.begin() + static_cast<std::ptrdiff_t>(std::min(from + width, row.size())));
+        rows.emplace_back(withoutFigures(textOf(part), ""), coloursOf(part));
+    }
+    return rows;
+}
+
+// Narrower than its lines, the terminal shows each row wrapped onto the rows below: every
+// highlight stays over its own characters, and what the shell left on the cursor's row stays.
+TEST_F(TerminalReport, OnATwentyColumnTerminalShowsTheRowsWrapped)
+{
+    TmuxPane wide(25, 80, "printf '$ ok'; " + kestdos);
+    TmuxPane narrow(25, 20, printLines(30) + "printf '$ ok'; " + kestdos);
+    ASSERT_TRUE(wide.finished());
+    ASSERT_TRUE(narrow.finished());
+    std::vector<std::pair<std::string, std::string>> expected;
+    const auto wideRows = wide.capture();
+    for (std::size_t row = 0; row < plain.size(); ++row) {
+        for (const auto& each : rewrapped(wideRows[row], 20)) {
+            expected.push_back(each);
+        }
+    }
+    // From the bottom row: the report scrolled its first rows into the pane's history.
+    const auto rows = narrow.capture(true);
+    std::size_t first = 0;
+    while (first < rows.size() && textOf(rows[first]) != "line 30") {
+        ++first;
+    }
+    ASSERT_LT(first + expected.size(), rows.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::vector<PaneCell>& row = rows[first + 1 + i];
+        EXPECT_EQ(withoutFigures(textOf(row), ""), expected[i].first) << "row " << i;
+        EXPECT_EQ(coloursOf(row), expected[i].second) << "row " << i;
+    }
+    EXPECT_EQ(narrow.cursor(), std::make_pair(25, 1));
 }
 
 } // namespace

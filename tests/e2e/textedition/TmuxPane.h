@@ -1,12 +1,16 @@
 #pragma once
 
+#include "report/ShownText.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestra::testing {
@@ -35,19 +39,20 @@ inline std::string quoted(const std::string& text)
     return result + "'";
 }
 
-// One cell of a captured pane: the character and its colours as terminal colour numbers,
-// -1 for the terminal's default.
+// One cell of a captured pane: the character (empty in the second cell of a wide one) and its
+// colours as terminal colour numbers, -1 for the terminal's default.
 struct PaneCell {
-    char character = ' ';
+    std::string character = " ";
     int colour = -1;
     int backColour = -1;
 };
 
 // A tmux server of our own (private socket) with one pane of the given size running a shell
-// script in a directory of its own; gone when this goes.
+// script in a directory of its own; gone when this goes. The script reaches its server as
+// $KESTRA_TMUX; whileRunning acts on the pane before the script is waited for.
 class TmuxPane {
 public:
-    TmuxPane(int rows, int columns, const std::string& script)
+    TmuxPane(int rows, int columns, const std::string& script, const std::function<void(TmuxPane&)>& whileRunning = {})
         : socket_("kestra-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++panes()))
     {
         char pattern[] = "/tmp/kestra-tmux-XXXXXX";
@@ -55,12 +60,16 @@ public:
         std::ofstream(directory_ + "/tmux.conf") << "set -g default-terminal tmux-256color\n"
                                                   << "set -g status off\n";
         // The script signals when it is done and then keeps the pane open for capture.
-        std::ofstream(directory_ + "/run.sh") << "cd \"$(dirname \"$0\")\"\n" << script << "\ntmux -L " << socket_ << " wait-for -S done\nexec sleep 600\n";
+        std::ofstream(directory_ + "/run.sh") << "cd \"$(dirname \"$0\")\"\nKESTRA_TMUX=" << quoted(tmux()) << "\n"
+                                              << script << "\ntmux -L " << socket_ << " wait-for -S done\nexec sleep 600\n";
         started_ = std::system((tmux() + " -f " + directory_ + "/tmux.conf new-session -d -s e2e -x "
                                 + std::to_string(columns) + " -y " + std::to_string(rows) + " "
                                 + quoted("LC_ALL=C.UTF-8 sh " + directory_ + "/run.sh"))
                                    .c_str())
                    == 0;
+        if (started_ && whileRunning) {
+            whileRunning(*this);
+        }
         if (started_) {
             finished_ = std::system(("timeout 30 " + tmux() + " wait-for done").c_str()) == 0;
         }
@@ -76,10 +85,21 @@ public:
     bool finished() const { return started_ && finished_; }
     const std::string& directory() const { return directory_; }
 
-    // The pane's rows, from the top, with their colours.
-    std::vector<std::vector<PaneCell>> capture() const
+    // The pane's rows, from the top (or from the first row scrolled away), with their colours;
+    // each row as far as something was written on it, blanks too.
+    std::vector<std::vector<PaneCell>> capture(bool withHistory = false) const
     {
-        return parseCapture(outputOf(tmux() + " capture-pane -p -e -t e2e"));
+        return parseCapture(outputOf(tmux() + " capture-pane -p -e -N -t e2e" + (withHistory ? " -S -" : "")));
+    }
+    // Keys typed into the pane, each text followed by Enter.
+    void typeLine(const std::string& text) const
+    {
+        std::system((tmux() + " send-keys -t e2e -l " + quoted(text) + " && " + tmux() + " send-keys -t e2e Enter").c_str());
+    }
+    // Wakes the script's "$KESTRA_TMUX wait-for name".
+    void signal(const std::string& name) const
+    {
+        std::system((tmux() + " wait-for -S " + name).c_str());
     }
     // The cursor, rows and columns from 1.
     std::pair<int, int> cursor() const
@@ -143,7 +163,13 @@ private:
                 }
                 applySgr(codes, pen);
             } else {
-                rows.back().push_back({c, pen.colour, pen.backColour});
+                // The test runs in a UTF-8 locale, as the pane does.
+                const ShownCharacter shown = nextShownCharacter(std::string_view(captured).substr(at));
+                rows.back().push_back({std::string(captured, at, shown.consumed), pen.colour, pen.backColour});
+                for (int part = 1; part < shown.columns; ++part) {
+                    rows.back().push_back({std::string(), pen.colour, pen.backColour});
+                }
+                at += shown.consumed - 1;
             }
         }
         if (rows.back().empty()) {

@@ -7,14 +7,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 
 namespace kestra::screen {
 
-// A pseudo-terminal whose far side plays the terminal: it can answer the cursor position query
-// and collects whatever the screen sends.
+// A pseudo-terminal whose far side plays the terminal and its user: it collects whatever the
+// screen sends, types keys, and can answer the cursor position query late, as a slow terminal
+// does; by default it answers nothing.
 class PseudoTerminal {
 public:
     PseudoTerminal(unsigned short rows, unsigned short columns)
@@ -29,9 +31,7 @@ public:
     }
     ~PseudoTerminal()
     {
-        if (answerer_.joinable()) {
-            answerer_.join();
-        }
+        stopAnswering();
         if (slave_ >= 0) {
             ::close(slave_);
         }
@@ -47,39 +47,63 @@ public:
     int terminalSide() const { return dup(slave_); }
     int slave() const { return slave_; }
 
-    // Waits for the position query and answers it; an empty answer stays silent.
-    void answerQuery(std::string answer)
+    // Keys as the user types them.
+    void type(const std::string& keys)
     {
-        answerer_ = std::thread([this, answer] {
-            const std::string query = "\x1b[6n";
-            while (sent_.find(query) == std::string::npos && readSome(2000)) {
-            }
-            if (!answer.empty()) {
-                [[maybe_unused]] const ssize_t written = ::write(master_, answer.data(), answer.size());
+        [[maybe_unused]] const ssize_t written = ::write(master_, keys.data(), keys.size());
+    }
+
+    // From now on a position query is answered, delay after it arrives.
+    void answerQueriesAfter(std::chrono::milliseconds delay)
+    {
+        answerer_ = std::thread([this, delay] {
+            while (!stop_) {
+                if (readSome(20) && sent_.find("\x1b[6n") != std::string::npos) {
+                    std::this_thread::sleep_for(delay);
+                    type("\x1b[3;1R");
+                    return;
+                }
             }
         });
     }
-    void waitForAnswer()
-    {
-        if (answerer_.joinable()) {
-            answerer_.join();
-        }
-    }
 
-    // Everything the screen has sent so far.
+    // Everything the screen has sent so far (and the terminal's echo of typed keys).
     std::string sent()
     {
-        waitForAnswer();
+        stopAnswering();
         while (readSome(50)) {
         }
         return sent_;
     }
 
+    // What a program reading the terminal next would get: the keys typed and not yet read. A
+    // line of its own typed last shows where they end; the wait only bounds a failing test.
+    std::string pendingInput()
+    {
+        stopAnswering();
+        const std::string end = "kestra-end-of-input\n";
+        type(end);
+        std::string input;
+        while (input.size() < end.size() || input.compare(input.size() - end.size(), end.size(), end) != 0) {
+            char buffer[256];
+            const ssize_t got = ready(slave_, 2000) ? ::read(slave_, buffer, sizeof buffer) : 0;
+            if (got <= 0) {
+                return input;
+            }
+            input.append(buffer, static_cast<std::size_t>(got));
+        }
+        return input.substr(0, input.size() - end.size());
+    }
+
 private:
+    static bool ready(int fd, int milliseconds)
+    {
+        pollfd waiting{fd, POLLIN, 0};
+        return poll(&waiting, 1, milliseconds) > 0;
+    }
     bool readSome(int milliseconds)
     {
-        pollfd ready{master_, POLLIN, 0};
-        if (poll(&ready, 1, milliseconds) <= 0) {
+        if (!ready(master_, milliseconds)) {
             return false;
         }
         char buffer[4096];
@@ -90,9 +114,17 @@ private:
         sent_.append(buffer, static_cast<std::size_t>(got));
         return true;
     }
+    void stopAnswering()
+    {
+        stop_ = true;
+        if (answerer_.joinable()) {
+            answerer_.join();
+        }
+    }
 
     int master_ = -1;
     int slave_ = -1;
+    std::atomic<bool> stop_{false};
     std::thread answerer_;
     std::string sent_;
 };

@@ -1,6 +1,10 @@
-#include "platform/screen/ShownCharacter.h"
+#include "report/ShownText.h"
 
-namespace kestra::screen {
+#include <cstring>
+#include <cwchar>
+#include <langinfo.h>
+
+namespace kestra {
 namespace {
 
 constexpr unsigned char lineFeed = 0x0A;
@@ -15,14 +19,16 @@ ShownCharacter replaced(std::size_t consumed)
     shown.consumed = consumed;
     shown.bytes[0] = '?';
     shown.length = 1;
+    shown.columns = 1;
     return shown;
 }
 
-ShownCharacter passed(std::string_view text, std::size_t length)
+ShownCharacter passed(std::string_view text, std::size_t length, int columns)
 {
     ShownCharacter shown;
     shown.consumed = length;
     shown.length = length;
+    shown.columns = columns;
     for (std::size_t i = 0; i < length; ++i) {
         shown.bytes[i] = text[i];
     }
@@ -32,6 +38,11 @@ ShownCharacter passed(std::string_view text, std::size_t length)
 bool isContinuation(unsigned char byte)
 {
     return byte >= 0x80 && byte <= 0xBF;
+}
+
+bool localeReadsUtf8()
+{
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 // The length of the well-formed UTF-8 character at the start of text, or 0. Overlong forms and
@@ -70,9 +81,19 @@ std::size_t utf8Length(std::string_view text)
     return length;
 }
 
+wchar_t codePoint(std::string_view text, std::size_t length)
+{
+    constexpr unsigned char leadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
+    auto value = static_cast<char32_t>(static_cast<unsigned char>(text[0]) & leadBits[length]);
+    for (std::size_t i = 1; i < length; ++i) {
+        value = (value << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+    }
+    return static_cast<wchar_t>(value);
+}
+
 } // namespace
 
-ShownCharacter nextShownCharacter(std::string_view text, bool utf8)
+ShownCharacter nextShownCharacter(std::string_view text)
 {
     const auto byte = static_cast<unsigned char>(text[0]);
     if (byte == lineFeed) {
@@ -85,20 +106,47 @@ ShownCharacter nextShownCharacter(std::string_view text, bool utf8)
         return replaced(1);
     }
     if (byte < firstC1) {
-        return passed(text, 1);
+        return passed(text, 1, 1);
     }
-    if (!utf8) {
-        return byte <= lastC1 ? replaced(1) : passed(text, 1);
+    if (!localeReadsUtf8()) {
+        return byte <= lastC1 ? replaced(1) : passed(text, 1, 1);
     }
     const std::size_t length = utf8Length(text);
     if (length == 0) {
         return replaced(1);
     }
-    // U+0080 to U+009F, the C1 controls as UTF-8 terminals read them.
-    if (byte == 0xC2 && static_cast<unsigned char>(text[1]) <= lastC1) {
+    // The C1 controls U+0080 to U+009F are among what wcwidth finds unprintable.
+    const int columns = ::wcwidth(codePoint(text, length));
+    if (columns < 0) {
         return replaced(length);
     }
-    return passed(text, length);
+    return passed(text, length, columns);
 }
 
-} // namespace kestra::screen
+std::size_t shownColumns(std::string_view text)
+{
+    std::size_t columns = 0;
+    while (!text.empty()) {
+        const ShownCharacter shown = nextShownCharacter(text);
+        text.remove_prefix(shown.consumed);
+        columns += static_cast<std::size_t>(shown.columns);
+    }
+    return columns;
+}
+
+std::size_t bytesOfColumns(std::string_view text, std::size_t columns)
+{
+    std::size_t bytes = 0;
+    std::size_t used = 0;
+    while (bytes < text.size()) {
+        const ShownCharacter shown = nextShownCharacter(text.substr(bytes));
+        if (used + static_cast<std::size_t>(shown.columns) > columns) {
+            break;
+        }
+        used += static_cast<std::size_t>(shown.columns);
+        bytes += shown.consumed;
+    }
+    return bytes;
+}
+
+} // namespace kestra
