@@ -228,11 +228,11 @@ Registers Int21Services::getDiskFreeSpace(std::uint8_t driveNumber)
     }
     // A drive too large for 16-bit figures is understated, as DOS does; the cluster size
     // stays below FFFFh, which would read as an invalid drive.
-    const host::FittedAllocation fitted = host::fitAllocation(allocation, 0xFFFF);
-    answer.ax = static_cast<std::uint16_t>(std::min(fitted.sectorsPerUnit, largestShortUnit));
-    answer.bx = static_cast<std::uint16_t>(std::min<std::uint32_t>(fitted.unitsAvailable, 0xFFFF));
-    answer.cx = static_cast<std::uint16_t>(std::min<std::uint32_t>(fitted.bytesPerSector, 0xFFFF));
-    answer.dx = static_cast<std::uint16_t>(std::min<std::uint32_t>(fitted.unitsTotal, 0xFFFF));
+    const host::FittedAllocation fitted = host::fitAllocation(allocation, 0xFFFF, largestShortUnit);
+    answer.ax = static_cast<std::uint16_t>(fitted.sectorsPerUnit);
+    answer.bx = static_cast<std::uint16_t>(fitted.unitsAvailable);
+    answer.cx = static_cast<std::uint16_t>(fitted.bytesPerSector);
+    answer.dx = static_cast<std::uint16_t>(fitted.unitsTotal);
     return answer;
 }
 

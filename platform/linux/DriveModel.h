@@ -30,15 +30,19 @@ struct HostAllocation {
     std::uint32_t sectorSize = 512;
 };
 
-// Figures fitted into fields of at most maxCount: the unit grows by powers of two and the
-// counts round down, so within the fields they stay exact.
+// Figures fitted into fields of at most maxCount units of at most maxSectors sectors, and
+// sectors of at most 65,535 bytes; bytes per unit stay below 2^32. Exact wherever a unit
+// divides both figures; otherwise each figure loses less than one unit, and only a drive
+// too large for the fields is understated. Available space beyond the total counts as the
+// total.
 struct FittedAllocation {
     std::uint32_t sectorsPerUnit = 0;
     std::uint32_t bytesPerSector = 0;
     std::uint32_t unitsAvailable = 0;
     std::uint32_t unitsTotal = 0;
 };
-FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t maxCount);
+FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t maxCount,
+    std::uint64_t maxSectors = 0xFFFFFFFF);
 
 // This machine's drives C: (index 2) to Z: (index 25). Query results are 0 on success or
 // an errno value: ENODEV for a letter without a drive; a query of a network or FUSE drive

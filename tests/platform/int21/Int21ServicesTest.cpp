@@ -269,6 +269,7 @@ TEST_F(Int21Test, ExtendedFreeSpaceKeepsLargeDrivesExact)
 struct DiskFreeCase {
     const char* name;
     host::HostAllocation allocation;
+    bool exact; // the drive fits 16-bit figures without loss
 };
 
 void PrintTo(const DiskFreeCase& given, std::ostream* out)
@@ -278,7 +279,9 @@ void PrintTo(const DiskFreeCase& given, std::ostream* out)
 
 class DiskFreeTest : public Int21Test, public ::testing::WithParamInterface<DiskFreeCase> {};
 
-// Whatever the drive, the figures fit 16 bits and AX never reads as an invalid drive.
+// Whatever the drive, the figures fit 16 bits, AX never reads as an invalid drive, a
+// sector is whole device sectors but never the 2048 bytes of a CD, and a drive that 16-bit
+// figures can hold is shown to the byte.
 TEST_P(DiskFreeTest, FiguresFitSixteenBits)
 {
     model->drives[2] = localDrive("ext4", "ROOT", 1);
@@ -287,14 +290,23 @@ TEST_P(DiskFreeTest, FiguresFitSixteenBits)
     EXPECT_NE(answer.ax, invalidDriveAnswer);
     EXPECT_GT(answer.ax, 0);
     EXPECT_LE(answer.bx, answer.dx);
-    EXPECT_EQ(answer.cx, 512);
+    EXPECT_EQ(answer.cx % 512, 0);
+    EXPECT_NE(answer.cx, 2048);
+    if (GetParam().exact) {
+        const std::uint64_t unit = std::uint64_t{answer.ax} * answer.cx;
+        const host::HostAllocation& given = GetParam().allocation;
+        EXPECT_EQ(unit * answer.dx, given.unitBytes * given.totalUnits);
+        EXPECT_EQ(unit * answer.bx, given.unitBytes * given.availableUnits);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Int21, DiskFreeTest,
-    ::testing::Values(DiskFreeCase{"Small", {4096, 1000, 250, 512}},
-                      DiskFreeCase{"Huge", {4096, std::uint64_t{1} << 40, std::uint64_t{1} << 39, 512}},
-                      DiskFreeCase{"OddUnitOfManySectors", {512 * 100001, 10, 5, 512}}),
+    ::testing::Values(DiskFreeCase{"Small", {4096, 1000, 250, 512}, true},
+                      DiskFreeCase{"Huge", {4096, std::uint64_t{1} << 40, std::uint64_t{1} << 39, 512}, false},
+                      DiskFreeCase{"OddUnitOfManySectors", {512 * 100001, 10, 5, 512}, true},
+                      DiskFreeCase{"LargeDriveOfManyUnits", {4096, 25'000'000, 12'500'000, 512}, true},
+                      DiskFreeCase{"UnitThatWouldBeACdSector", {64 << 20, 100, 50, 512}, true}),
     [](const ::testing::TestParamInfo<DiskFreeCase>& param) { return std::string(param.param.name); });
 
 TEST_F(Int21Test, DiskFreeSpace)
