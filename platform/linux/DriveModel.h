@@ -45,8 +45,11 @@ FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t m
     std::uint64_t maxSectors = 0xFFFFFFFF);
 
 // This machine's drives C: (index 2) to Z: (index 25). Query results are 0 on success or
-// an errno value: ENODEV for a letter without a drive; a query of a network or FUSE drive
-// is bounded and fails with ETIMEDOUT, and such a drive is not asked again in the run.
+// an errno value: ENODEV for a letter without a drive; ESTALE (or what reaching its mount
+// point gave) for a drive whose mount went away or was replaced since the table was read.
+// A query of a network or FUSE drive is bounded and fails with ETIMEDOUT; while an earlier
+// query of that mount still waits, in this run or another of the same user, it fails so at
+// once, and once that query has ended the drive is asked again.
 // The answers are those of the last refresh; each is asked of the system once per refresh.
 class DriveModel {
 public:
@@ -64,7 +67,9 @@ public:
     virtual int allocation(unsigned index, HostAllocation& answer) = 0;
 };
 
-// The machine's own drives, from /proc/self/mountinfo.
+// The machine's own drives, from /proc/self/mountinfo, or from the mount table at
+// mountInfoPath (a table read earlier, whose mounts may since have gone).
 std::unique_ptr<DriveModel> makeLinuxDriveModel();
+std::unique_ptr<DriveModel> makeLinuxDriveModel(std::string mountInfoPath);
 
 } // namespace kestra::host
