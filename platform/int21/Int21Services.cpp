@@ -137,12 +137,14 @@ Registers Int21Services::ioctlGetMediaId(std::uint8_t driveNumber, std::uint8_t 
     if (drive == nullptr) {
         return failure(errorInvalidDrive);
     }
+    // Without a known serial there is no media record to give: the label then comes from
+    // the label search alone, and no serial is made up.
     host::HostVolume volume;
     if ((category != fat32MediaCategory && category != diskMediaCategory) || drive->attach != host::Attach::local
-        || model_->volume(index, volume) != 0) {
+        || model_->volume(index, volume) != 0 || !volume.serial) {
         return failure(errorInvalidFunction);
     }
-    putDword(reply.bytes + MediaIdReply::serialNumber, volume.serial);
+    putDword(reply.bytes + MediaIdReply::serialNumber, *volume.serial);
     putPadded(reply.bytes + MediaIdReply::volumeLabel, MediaIdReply::labelSize, volume.label);
     putPadded(reply.bytes + MediaIdReply::fileSystemType, MediaIdReply::typeSize, drive->fsType);
     return Registers{};

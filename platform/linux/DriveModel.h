@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kestra::host {
@@ -19,7 +20,9 @@ struct HostDrive {
 
 struct HostVolume {
     std::string label;      // at most 11 bytes
-    std::uint32_t serial = 0; // first 8 hex digits of the UUID
+    // The first 8 hex digits of the UUID; none where no source could tell it, which is
+    // never shown as zeros.
+    std::optional<std::uint32_t> serial;
 };
 
 // statvfs's figures, and the device's logical sector size (512 when not a block device).

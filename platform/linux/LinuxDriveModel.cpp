@@ -210,7 +210,7 @@ std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
     bool hasLabel = facts.label && !facts.label->empty();
     if (!hasLabel && !facts.serial)
         return {ENODATA, {}};
-    return {0, HostVolume{cleanText(facts.label.value_or(std::string()), maxLabelBytes), facts.serial.value_or(0)}};
+    return {0, HostVolume{cleanText(facts.label.value_or(std::string()), maxLabelBytes), facts.serial}};
 }
 
 int LinuxDriveModel::removable(unsigned index, bool& answer)

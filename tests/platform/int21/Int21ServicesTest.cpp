@@ -155,6 +155,30 @@ TEST_F(Int21Test, MediaIdFailures)
     EXPECT_TRUE(services->ioctlGetMediaId(6, fat32MediaCategory, reply).carry);
 }
 
+// A volume whose serial nobody could tell has no media record: the label is found by the
+// label search, and the report shows it without a made-up serial.
+TEST_F(Int21Test, LabelWithoutAKnownSerialHasNoMediaRecord)
+{
+    model->drives[2] = localDrive("btrfs", "NOSERIAL");
+    model->drives[2].volume.serial.reset();
+    MediaIdReply reply{};
+    EXPECT_EQ(services->ioctlGetMediaId(driveC, fat32MediaCategory, reply).ax, errorInvalidFunction);
+    EXPECT_EQ(services->ioctlGetMediaId(driveC, diskMediaCategory, reply).ax, errorInvalidFunction);
+    FindBuffer area;
+    services->setDiskTransferAddress(area);
+    ASSERT_FALSE(services->findFirst("C:\\*.*", volumeLabelAttribute).carry);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(area.bytes + FindBuffer::name)), "NOSERIAL");
+}
+
+// A serial that is known to be zero is still a serial.
+TEST_F(Int21Test, KnownZeroSerialHasAMediaRecord)
+{
+    model->drives[2] = localDrive("vfat", "ZERO", 0);
+    MediaIdReply reply{};
+    ASSERT_FALSE(services->ioctlGetMediaId(driveC, fat32MediaCategory, reply).carry);
+    EXPECT_EQ(getDword(reply.bytes + MediaIdReply::serialNumber), 0u);
+}
+
 TEST_F(Int21Test, RedirectionListNamesTheRemoteDrives)
 {
     const std::string longSource(200, 's');
