@@ -652,25 +652,62 @@ TEST_F(MountNamespaceTest, ChrootOfAPlainFolderHasTheRootAsC)
     EXPECT_EQ(text, "/ 0 same 1");
 }
 
-TEST_F(MountNamespaceTest, OrdinaryUserSeesTheBtrfsSerial)
+// kestdos /T as an ordinary user (nobody), as most users run it.
+std::string reportAsOrdinaryUser()
+{
+    return output("setpriv --reuid=65534 --regid=65534 --clear-groups env -u XDG_RUNTIME_DIR " KESTDOS_PROGRAM " /T");
+}
+
+TEST_F(MountNamespaceTest, OrdinaryUserSeesLabelsAndSerials)
 {
     ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
-    const std::string file = path("btrfs.img");
-    ASSERT_EQ(run("truncate -s 128M " + file + " && mkfs.btrfs -q -f -L userbtrfs -U "
-                  "3c4d5e6f-0000-4000-8000-000000000003 " + file),
-              0);
-    const std::string target = makeDir("btrfs");
-    mountAt("-o loop " + file, target);
-    const std::string report
-        = output("setpriv --reuid=65534 --regid=65534 --clear-groups env -u XDG_RUNTIME_DIR " KESTDOS_PROGRAM " /T");
-    std::istringstream lines(report);
-    std::string line;
-    std::string found;
-    while (std::getline(lines, line))
-        if (line.find("userbtrfs") != std::string::npos)
-            found = line;
-    ASSERT_FALSE(found.empty()) << report;
-    EXPECT_NE(found.find("Ser.# 3C4D:5E6F"), std::string::npos) << found;
+    const ImageCase cases[] = {
+        {"btrfs", "128M", "mkfs.btrfs -q -f -L userbtrfs -U 3c4d5e6f-0000-4000-8000-000000000003", "userbtrfs",
+            0x3C4D5E6F},
+        {"ext4", "32M", "mkfs.ext4 -q -F -L userext4 -U 1a2b3c4d-0000-4000-8000-000000000001", "userext4", 0x1A2B3C4D},
+        {"xfs", "300M", "mkfs.xfs -q -f -L userxfs -m uuid=2b3c4d5e-0000-4000-8000-000000000002", "userxfs",
+            0x2B3C4D5E},
+    };
+    for (const ImageCase& image : cases) {
+        const std::string file = path(std::string(image.fsType) + ".img");
+        ASSERT_EQ(run(std::string("truncate -s ") + image.size + " " + file + " && " + image.mkfs + " " + file), 0);
+        const std::string target = makeDir(image.fsType);
+        mountAt("-o loop " + file, target);
+    }
+    const std::string report = reportAsOrdinaryUser();
+    for (const ImageCase& image : cases) {
+        SCOPED_TRACE(image.fsType);
+        std::istringstream lines(report);
+        std::string line;
+        std::string found;
+        while (std::getline(lines, line))
+            if (line.find(image.label) != std::string::npos)
+                found = line;
+        ASSERT_FALSE(found.empty()) << report;
+        char serial[16];
+        std::snprintf(serial, sizeof serial, "%04X:%04X", image.serial >> 16, image.serial & 0xFFFF);
+        EXPECT_NE(found.find(std::string("Ser.# ") + serial), std::string::npos) << found;
+    }
+}
+
+// Five runs in a row with a share that never answers: the first waits the bound, the others
+// find its query still waiting and take an ordinary run's time; one query is left waiting.
+TEST_F(MountNamespaceTest, OrdinaryUserWaitsForADeadShareOnce)
+{
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    const std::string target = makeDir("dead");
+    startFuse("stuck", target, "fsname=host:/dead,subtype=sshfs,allow_other");
+    std::vector<long> times;
+    for (int runs = 0; runs < 5; ++runs) {
+        const auto start = std::chrono::steady_clock::now();
+        static_cast<void>(reportAsOrdinaryUser());
+        times.push_back(static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
+    }
+    EXPECT_GE(times[0], 1900);
+    for (std::size_t later = 1; later < times.size(); ++later)
+        EXPECT_LT(times[later], 1000) << "run " << later;
+    EXPECT_EQ(readFileText("statfs-calls"), "1\n");
 }
 
 TEST_F(MountNamespaceTest, MountPointLongerThanPathMaxIsStillADrive)
