@@ -97,8 +97,14 @@ void askVolume(int root, MountAnswers& answers, bool btrfs)
     if (!btrfs)
         return;
     btrfs_ioctl_fs_info_args info{};
+    info.flags = BTRFS_FS_INFO_FLAG_METADATA_UUID;
     auto gotInfo = sys::ioctl(root, BTRFS_IOC_FS_INFO, &info);
     if (gotInfo.isError())
+        return;
+    // Where the two differ, the fsid may be one the kernel made up for a second volume of
+    // the same UUID (a clone): not the volume's own, so not told.
+    if ((info.flags & BTRFS_FS_INFO_FLAG_METADATA_UUID) != 0
+        && std::memcmp(info.fsid, info.metadata_uuid, BTRFS_FSID_SIZE) != 0)
         return;
     answers.uuidError = 0;
     answers.uuidLength = BTRFS_FSID_SIZE;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -131,7 +132,14 @@ protected:
     // mount ARGS TARGET, remembered for clean-up.
     void mountAt(const std::string& arguments, const std::string& target)
     {
-        ASSERT_EQ(run("mount " + arguments + " " + target), 0) << "mount " << arguments << " " << target;
+        // Tests running side by side may take the loop device mount(8) found free: it is
+        // asked again.
+        int status = run("mount " + arguments + " " + target);
+        for (int tries = 0; status != 0 && tries < 5; ++tries) {
+            std::this_thread::sleep_for(200ms);
+            status = run("mount " + arguments + " " + target);
+        }
+        ASSERT_EQ(status, 0) << "mount " << arguments << " " << target;
         mounts_.push_back(target);
     }
 
@@ -661,16 +669,21 @@ std::string reportAsOrdinaryUser()
 TEST_F(MountNamespaceTest, OrdinaryUserSeesLabelsAndSerials)
 {
     ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
-    const ImageCase cases[] = {
-        {"btrfs", "128M", "mkfs.btrfs -q -f -L userbtrfs -U 3c4d5e6f-0000-4000-8000-000000000003", "userbtrfs",
-            0x3C4D5E6F},
-        {"ext4", "32M", "mkfs.ext4 -q -F -L userext4 -U 1a2b3c4d-0000-4000-8000-000000000001", "userext4", 0x1A2B3C4D},
-        {"xfs", "300M", "mkfs.xfs -q -f -L userxfs -m uuid=2b3c4d5e-0000-4000-8000-000000000002", "userxfs",
-            0x2B3C4D5E},
+    ImageCase cases[] = {
+        {"btrfs", "128M", "mkfs.btrfs -q -f -L userbtrfs -U ", "userbtrfs", 0},
+        {"ext4", "32M", "mkfs.ext4 -q -F -L userext4 -U ", "userext4", 0},
+        {"xfs", "300M", "mkfs.xfs -q -f -L userxfs -m uuid=", "userxfs", 0},
     };
+    // UUIDs of this run's own: a btrfs with the UUID of one that a test running alongside
+    // has mounted gets a temporary one from the kernel, with no serial to show.
+    std::random_device random;
+    for (ImageCase& image : cases)
+        image.serial = static_cast<std::uint32_t>(random()) | 0x10000000;
     for (const ImageCase& image : cases) {
         const std::string file = path(std::string(image.fsType) + ".img");
-        ASSERT_EQ(run(std::string("truncate -s ") + image.size + " " + file + " && " + image.mkfs + " " + file), 0);
+        char uuid[40];
+        std::snprintf(uuid, sizeof uuid, "%08x-0000-4000-8000-000000000001", image.serial);
+        ASSERT_EQ(run(std::string("truncate -s ") + image.size + " " + file + " && " + image.mkfs + uuid + " " + file), 0);
         const std::string target = makeDir(image.fsType);
         mountAt("-o loop " + file, target);
     }
