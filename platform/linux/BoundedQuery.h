@@ -5,7 +5,6 @@
 #include "platform/linux/System.h"
 
 #include <chrono>
-#include <string>
 #include <vector>
 
 #include <sys/types.h>

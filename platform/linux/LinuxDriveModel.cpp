@@ -8,7 +8,6 @@
 #include "platform/linux/TextClean.h"
 #include "platform/linux/WaitingQueries.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <optional>
