@@ -36,20 +36,6 @@ unsigned indexOfDiskNumber(ULONG disknum)
     return disknum == 0 || disknum > noDrive ? noDrive : static_cast<unsigned>(disknum - 1);
 }
 
-// cbSector has 16 bits. Sector sizes are powers of two, so a larger one hands factors of two
-// to the sectors per unit and the bytes per unit stay exact.
-APIRET fitSectorField(host::FittedAllocation& fitted)
-{
-    while (fitted.bytesPerSector > std::numeric_limits<USHORT>::max()) {
-        if (fitted.bytesPerSector % 2 != 0 || fitted.sectorsPerUnit > std::numeric_limits<ULONG>::max() / 2) {
-            return ERROR_NOT_SUPPORTED;
-        }
-        fitted.bytesPerSector /= 2;
-        fitted.sectorsPerUnit *= 2;
-    }
-    return NO_ERROR;
-}
-
 } // namespace
 
 APIRET errorFromHost(int error)
@@ -161,7 +147,7 @@ APIRET HostControlProgram::DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID 
             return errorFromHost(error);
         }
         FSINFO info{};
-        info.ulVSN = volume.serial;
+        info.ulVSN = volume.serial.value_or(0);
         const std::size_t length = std::min(volume.label.size(), labelLength);
         info.vol.cch = static_cast<BYTE>(length);
         std::memcpy(info.vol.szVolLabel, volume.label.data(), length);
@@ -176,10 +162,7 @@ APIRET HostControlProgram::DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID 
     if (const int error = model_->allocation(index, allocation); error != 0) {
         return errorFromHost(error);
     }
-    host::FittedAllocation fitted = host::fitAllocation(allocation, std::numeric_limits<ULONG>::max());
-    if (const APIRET fit = fitSectorField(fitted); fit != NO_ERROR) {
-        return fit;
-    }
+    const host::FittedAllocation fitted = host::fitAllocation(allocation, std::numeric_limits<ULONG>::max());
     const FSALLOCATE reply{0, fitted.sectorsPerUnit, fitted.unitsTotal, fitted.unitsAvailable,
                            static_cast<USHORT>(fitted.bytesPerSector)};
     std::memcpy(pBuf, &reply, sizeof reply);

@@ -137,12 +137,14 @@ Registers Int21Services::ioctlGetMediaId(std::uint8_t driveNumber, std::uint8_t 
     if (drive == nullptr) {
         return failure(errorInvalidDrive);
     }
+    // Without a known serial there is no media record to give: the label then comes from
+    // the label search alone, and no serial is made up.
     host::HostVolume volume;
     if ((category != fat32MediaCategory && category != diskMediaCategory) || drive->attach != host::Attach::local
-        || model_->volume(index, volume) != 0) {
+        || model_->volume(index, volume) != 0 || !volume.serial) {
         return failure(errorInvalidFunction);
     }
-    putDword(reply.bytes + MediaIdReply::serialNumber, volume.serial);
+    putDword(reply.bytes + MediaIdReply::serialNumber, *volume.serial);
     putPadded(reply.bytes + MediaIdReply::volumeLabel, MediaIdReply::labelSize, volume.label);
     putPadded(reply.bytes + MediaIdReply::fileSystemType, MediaIdReply::typeSize, drive->fsType);
     return Registers{};
@@ -228,11 +230,11 @@ Registers Int21Services::getDiskFreeSpace(std::uint8_t driveNumber)
     }
     // A drive too large for 16-bit figures is understated, as DOS does; the cluster size
     // stays below FFFFh, which would read as an invalid drive.
-    const host::FittedAllocation fitted = host::fitAllocation(allocation, 0xFFFF);
-    answer.ax = static_cast<std::uint16_t>(std::min(fitted.sectorsPerUnit, largestShortUnit));
-    answer.bx = static_cast<std::uint16_t>(std::min<std::uint32_t>(fitted.unitsAvailable, 0xFFFF));
-    answer.cx = static_cast<std::uint16_t>(std::min<std::uint32_t>(fitted.bytesPerSector, 0xFFFF));
-    answer.dx = static_cast<std::uint16_t>(std::min<std::uint32_t>(fitted.unitsTotal, 0xFFFF));
+    const host::FittedAllocation fitted = host::fitAllocation(allocation, 0xFFFF, largestShortUnit);
+    answer.ax = static_cast<std::uint16_t>(fitted.sectorsPerUnit);
+    answer.bx = static_cast<std::uint16_t>(fitted.unitsAvailable);
+    answer.cx = static_cast<std::uint16_t>(fitted.bytesPerSector);
+    answer.dx = static_cast<std::uint16_t>(fitted.unitsTotal);
     return answer;
 }
 

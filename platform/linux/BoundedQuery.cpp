@@ -12,18 +12,22 @@ namespace kestra::host {
 
 namespace {
 
-// Leaves the child only the answer pipe (returned, at 3 or above) and /dev/null on 0 to
-// 2: a child stuck in the kernel must not keep the program's output or sockets open
-// after the program has ended.
-int isolateChild(int answerFd)
+// Leaves the child only the answer pipe (returned, at 3), its claim on the mount (at 4, so
+// that the claim lasts as long as the child) and /dev/null on 0 to 2: a child stuck in the
+// kernel must not keep the program's output or sockets open after the program has ended.
+int isolateChild(int answerFd, int claimFd)
 {
-    auto moved = sys::duplicate(answerFd, 3);
-    if (moved.isError())
+    constexpr int answerAt = 3;
+    constexpr int claimAt = 4;
+    auto answer = sys::duplicate(answerFd, 10);
+    auto claim = claimFd != -1 ? sys::duplicate(claimFd, 10) : ErrorOr<int>(Error{"fcntl", EBADF});
+    if (answer.isError())
         return answerFd;
-    int kept = moved.value();
-    if (kept > 3)
-        static_cast<void>(sys::closeRange(3, static_cast<unsigned>(kept) - 1));
-    static_cast<void>(sys::closeRange(static_cast<unsigned>(kept) + 1, ~0U));
+    static_cast<void>(sys::dup2(answer.value(), answerAt));
+    int keep = answerAt;
+    if (!claim.isError() && !sys::dup2(claim.value(), claimAt).isError())
+        keep = claimAt;
+    static_cast<void>(sys::closeRange(static_cast<unsigned>(keep) + 1, ~0U));
     auto null = sys::open("/dev/null", O_RDWR);
     for (int standard = 0; standard < 3; ++standard) {
         if (null.isError())
@@ -31,9 +35,9 @@ int isolateChild(int answerFd)
         else if (null.value() != standard)
             static_cast<void>(sys::dup2(null.value(), standard));
     }
-    if (!null.isError() && null.value() > 2)
+    if (!null.isError() && null.value() > keep)
         static_cast<void>(sys::close(null.value()));
-    return kept;
+    return answerAt;
 }
 
 } // namespace
@@ -47,8 +51,8 @@ void ChildReaper::reapEnded()
     });
 }
 
-ErrorOr<BoundedQuery> BoundedQuery::start(const std::string& path, std::chrono::steady_clock::time_point deadline,
-    ChildReaper& reaper)
+ErrorOr<BoundedQuery> BoundedQuery::start(const MountIdentity& mount, std::chrono::steady_clock::time_point deadline,
+    ChildReaper& reaper, sys::FileDescriptor claim)
 {
     auto ends = sys::pipe2(O_CLOEXEC);
     if (ends.isError())
@@ -60,8 +64,8 @@ ErrorOr<BoundedQuery> BoundedQuery::start(const std::string& path, std::chrono::
         return pid.error();
     if (pid.value() == 0) {
         // Only async-signal-safe calls from here: the parent may have threads.
-        int answerFd = isolateChild(writeEnd.release());
-        MountAnswers answers = queryMountPoint(path.c_str());
+        int answerFd = isolateChild(writeEnd.release(), claim.release());
+        MountAnswers answers = queryMountPoint(mount);
         static_cast<void>(sys::write(answerFd, &answers, sizeof answers));
         _exit(0);
     }

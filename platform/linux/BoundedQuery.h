@@ -5,7 +5,6 @@
 #include "platform/linux/System.h"
 
 #include <chrono>
-#include <string>
 #include <vector>
 
 #include <sys/types.h>
@@ -31,13 +30,14 @@ private:
     std::vector<pid_t> children_;
 };
 
-// All of one mount point's queries, made by a child process that sends its answers
-// through a pipe, so that a query stuck in the kernel holds the child and not this
-// process. Several run at once: each has its own deadline.
+// All of one mount's queries, made by a child process that sends its answers through a
+// pipe, so that a query stuck in the kernel holds the child and not this process. Several
+// run at once: each has its own deadline. The child holds claim (a lock on the mount's
+// entry of WaitingQueries) for as long as it lives, stuck or not.
 class BoundedQuery {
 public:
-    static ErrorOr<BoundedQuery> start(const std::string& path, std::chrono::steady_clock::time_point deadline,
-        ChildReaper& reaper);
+    static ErrorOr<BoundedQuery> start(const MountIdentity& mount, std::chrono::steady_clock::time_point deadline,
+        ChildReaper& reaper, sys::FileDescriptor claim);
 
     BoundedQuery(BoundedQuery&& other) noexcept;
     BoundedQuery& operator=(BoundedQuery&&) = delete;

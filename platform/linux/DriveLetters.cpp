@@ -92,7 +92,7 @@ std::vector<bool> reachableMounts(const MountTable& table)
 
 LetteredMount letteredMountOf(const MountRecord& mount, Attach attach)
 {
-    return LetteredMount{mount.devno, attach, mount.fsType, mount.source, mount.target, {}};
+    return LetteredMount{mount.devno, mount.id, attach, mount.fsType, mount.source, mount.target, {}};
 }
 
 // Every reachable mount point of each lettered file system, the root's included.
@@ -146,18 +146,23 @@ Attach classifyMount(const MountRecord& mount, bool isRoot)
     return Attach::local;
 }
 
-DriveLetters assignLetters(const MountTable& table, const DriveLetters& previous)
+DriveLetters assignLetters(const MountTable& table, const DriveLetters& previous, const std::optional<RootMount>& root)
 {
     const std::vector<bool> reachable = reachableMounts(table);
 
     DriveLetters next;
     std::unordered_set<dev_t> seen;
+    const bool byId = root && root->mountId != 0;
     for (std::size_t i = 0; i < table.size(); ++i) {
-        if (reachable[i] && table[i].target == "/") {
+        if (byId ? table[i].id == root->mountId : reachable[i] && table[i].target == "/") {
             next[0] = letteredMountOf(table[i], classifyMount(table[i], true));
             seen.insert(table[i].devno);
             break;
         }
+    }
+    if (!next[0] && root) {
+        next[0] = LetteredMount{root->devno, root->mountId, Attach::local, {}, {}, "/", {}};
+        seen.insert(root->devno);
     }
 
     // The other file systems, each through its first reachable mount, in table order.

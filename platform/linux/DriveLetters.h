@@ -18,6 +18,7 @@ inline constexpr unsigned driveCount = 24;     // C: to Z:
 // mounts, sorted.
 struct LetteredMount {
     dev_t devno = 0;
+    int mountId = 0; // the table's ID of the mount that target names
     Attach attach = Attach::none;
     std::string fsType;
     std::string source;
@@ -37,11 +38,21 @@ using DriveLetters = std::array<std::optional<LetteredMount>, driveCount>;
 // image file systems. The root always gets one.
 Attach classifyMount(const MountRecord& mount, bool isRoot);
 
-// C: for the root file system; every file system that kept one of its mount points keeps
+// The mount that holds this process's root, as statx of "/" tells it; mountId is 0 where
+// the kernel does not tell it.
+struct RootMount {
+    int mountId = 0;
+    dev_t devno = 0;
+};
+
+// C: for the root file system (the mount that holds root where that is known, else the
+// mount on "/"; where the table shows neither, as in a chroot of a plain folder, "/"
+// itself, of an unknown type and source); every file system that kept one of its mount points keeps
 // its letter; the others take the lowest free letters in the table's order. A file system
 // mounted more than once is seen through its first mount; a mount hidden under a later
 // one cannot be reached and counts as absent.
-DriveLetters assignLetters(const MountTable& table, const DriveLetters& previous);
+DriveLetters assignLetters(const MountTable& table, const DriveLetters& previous,
+    const std::optional<RootMount>& root = std::nullopt);
 
 // The answers of a lettered mount, its texts cleaned.
 HostDrive hostDriveOf(const LetteredMount& mount);

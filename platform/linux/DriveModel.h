@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kestra::host {
@@ -19,7 +20,9 @@ struct HostDrive {
 
 struct HostVolume {
     std::string label;      // at most 11 bytes
-    std::uint32_t serial = 0; // first 8 hex digits of the UUID
+    // The first 8 hex digits of the UUID; none where no source could tell it, which is
+    // never shown as zeros.
+    std::optional<std::uint32_t> serial;
 };
 
 // statvfs's figures, and the device's logical sector size (512 when not a block device).
@@ -30,19 +33,26 @@ struct HostAllocation {
     std::uint32_t sectorSize = 512;
 };
 
-// Figures fitted into fields of at most maxCount: the unit grows by powers of two and the
-// counts round down, so within the fields they stay exact.
+// Figures fitted into fields of at most maxCount units of at most maxSectors sectors, and
+// sectors of at most 65,535 bytes; bytes per unit stay below 2^32. Exact wherever a unit
+// divides both figures; otherwise each figure loses less than one unit, and only a drive
+// too large for the fields is understated. Available space beyond the total counts as the
+// total.
 struct FittedAllocation {
     std::uint32_t sectorsPerUnit = 0;
     std::uint32_t bytesPerSector = 0;
     std::uint32_t unitsAvailable = 0;
     std::uint32_t unitsTotal = 0;
 };
-FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t maxCount);
+FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t maxCount,
+    std::uint64_t maxSectors = 0xFFFFFFFF);
 
 // This machine's drives C: (index 2) to Z: (index 25). Query results are 0 on success or
-// an errno value: ENODEV for a letter without a drive; a query of a network or FUSE drive
-// is bounded and fails with ETIMEDOUT, and such a drive is not asked again in the run.
+// an errno value: ENODEV for a letter without a drive; ESTALE (or what reaching its mount
+// point gave) for a drive whose mount went away or was replaced since the table was read.
+// A query of a network or FUSE drive is bounded and fails with ETIMEDOUT; while an earlier
+// query of that mount still waits, in this run or another of the same user, it fails so at
+// once, and once that query has ended the drive is asked again.
 // The answers are those of the last refresh; each is asked of the system once per refresh.
 class DriveModel {
 public:
@@ -60,7 +70,9 @@ public:
     virtual int allocation(unsigned index, HostAllocation& answer) = 0;
 };
 
-// The machine's own drives, from /proc/self/mountinfo.
+// The machine's own drives, from /proc/self/mountinfo, or from the mount table at
+// mountInfoPath (a table read earlier, whose mounts may since have gone).
 std::unique_ptr<DriveModel> makeLinuxDriveModel();
+std::unique_ptr<DriveModel> makeLinuxDriveModel(std::string mountInfoPath);
 
 } // namespace kestra::host

@@ -6,13 +6,15 @@
 #include "platform/linux/MountQuery.h"
 #include "platform/linux/System.h"
 #include "platform/linux/TextClean.h"
+#include "platform/linux/WaitingQueries.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 namespace kestra::host {
@@ -49,6 +51,7 @@ public:
 private:
     struct Drive {
         LetteredMount mount;
+        MountIdentity identity;
         HostDrive shown;
         dev_t device = 0;
         // A local block device answers at once and is asked in this process; every
@@ -64,7 +67,6 @@ private:
     const ErrorOr<MountAnswers>& answersOf(Drive& drive);
     const DiskFacts& diskFactsOf(Drive& drive);
     std::pair<int, HostVolume> findVolume(Drive& drive);
-    bool isStuck(const LetteredMount& mount) const;
 
     std::string mountInfoPath_;
     BlockDevices devices_;
@@ -73,9 +75,23 @@ private:
     DriveLetters letters_;
     // Made only for the letters in use: a drive's answers take hundreds of bytes.
     std::array<std::unique_ptr<Drive>, driveCount> drives_;
-    // Drives whose query ran out of time: they are not asked again in this run.
-    std::vector<LetteredMount> stuck_;
+    WaitingQueries waiting_;
 };
+
+// The mount that holds this process's root; none where even statx of "/" fails.
+std::optional<RootMount> findRootMount()
+{
+    auto status = sys::statx(AT_FDCWD, "/", AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_MNT_ID);
+    if (status.isError()) {
+        auto old = sys::stat("/");
+        if (old.isError())
+            return std::nullopt;
+        return RootMount{0, old.value().st_dev};
+    }
+    const bool knowsId = (status.value().stx_mask & STATX_MNT_ID) != 0;
+    return RootMount{knowsId ? static_cast<int>(status.value().stx_mnt_id) : 0,
+                     makedev(status.value().stx_dev_major, status.value().stx_dev_minor)};
+}
 
 void LinuxDriveModel::refresh()
 {
@@ -86,7 +102,7 @@ void LinuxDriveModel::refresh()
     // Without a table no drive answers, but the letters stay theirs for the next survey.
     if (table.isError())
         return;
-    letters_ = assignLetters(table.value(), letters_);
+    letters_ = assignLetters(table.value(), letters_, findRootMount());
 
     const auto deadline = std::chrono::steady_clock::now() + queryBound;
     for (std::size_t slot = 0; slot < driveCount; ++slot) {
@@ -94,17 +110,21 @@ void LinuxDriveModel::refresh()
             continue;
         Drive& drive = *(drives_[slot] = std::make_unique<Drive>());
         drive.mount = *letters_[slot];
+        drive.identity = MountIdentity{drive.mount.target.c_str(), drive.mount.mountId, drive.mount.devno};
         drive.shown = hostDriveOf(drive.mount);
         drive.device = blockDeviceOf(drive.mount);
         drive.direct = drive.device != 0 && !drive.mount.fsType.starts_with("fuse");
         if (drive.direct)
             continue;
-        if (isStuck(drive.mount)) {
-            drive.answers = Error{"poll", ETIMEDOUT};
+        // An earlier query of this mount, of this run or another, still waits: the drive is
+        // not ready, and no second query waits with it.
+        sys::FileDescriptor claim;
+        if (waiting_.claim(drive.mount.mountId, drive.mount.devno, claim) == WaitingQueries::Claim::waiting) {
+            drive.answers = Error{"flock", ETIMEDOUT};
             continue;
         }
         // Every slow drive starts now, so that the survey waits about one bound in all.
-        auto started = BoundedQuery::start(drive.mount.target, deadline, reaper_);
+        auto started = BoundedQuery::start(drive.identity, deadline, reaper_, std::move(claim));
         if (started.isError())
             drive.answers = started.error();
         else
@@ -128,23 +148,19 @@ LinuxDriveModel::Drive* LinuxDriveModel::find(unsigned index)
     return found.get();
 }
 
-bool LinuxDriveModel::isStuck(const LetteredMount& mount) const
-{
-    return std::any_of(stuck_.begin(), stuck_.end(), [&](const LetteredMount& m) { return m.sameFileSystem(mount); });
-}
-
 const ErrorOr<MountAnswers>& LinuxDriveModel::answersOf(Drive& drive)
 {
     if (drive.answers)
         return *drive.answers;
     if (drive.direct) {
-        drive.answers = queryMountPoint(drive.mount.target.c_str());
+        drive.answers = queryMountPoint(drive.identity);
     } else {
         drive.answers = drive.query->finish();
         drive.query.reset();
-        if (drive.answers->isError() && drive.answers->error().code == ETIMEDOUT)
-            stuck_.push_back(drive.mount);
     }
+    // A mount gone or replaced since the table was read: its figures would be another's.
+    if (!drive.answers->isError() && drive.answers->value().reachError != 0)
+        drive.answers = Error{"statx", drive.answers->value().reachError};
     return *drive.answers;
 }
 
@@ -193,7 +209,7 @@ std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
     bool hasLabel = facts.label && !facts.label->empty();
     if (!hasLabel && !facts.serial)
         return {ENODATA, {}};
-    return {0, HostVolume{cleanText(facts.label.value_or(std::string()), maxLabelBytes), facts.serial.value_or(0)}};
+    return {0, HostVolume{cleanText(facts.label.value_or(std::string()), maxLabelBytes), facts.serial}};
 }
 
 int LinuxDriveModel::removable(unsigned index, bool& answer)
@@ -231,6 +247,11 @@ int LinuxDriveModel::allocation(unsigned index, HostAllocation& answer)
 
 } // namespace
 
-std::unique_ptr<DriveModel> makeLinuxDriveModel() { return std::make_unique<LinuxDriveModel>("/proc/self/mountinfo"); }
+std::unique_ptr<DriveModel> makeLinuxDriveModel() { return makeLinuxDriveModel("/proc/self/mountinfo"); }
+
+std::unique_ptr<DriveModel> makeLinuxDriveModel(std::string mountInfoPath)
+{
+    return std::make_unique<LinuxDriveModel>(std::move(mountInfoPath));
+}
 
 } // namespace kestra::host

@@ -5,11 +5,25 @@
 #include <cstdint>
 #include <type_traits>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 namespace kestra::host {
 
-// Every answer a mount point gives: statvfs and the label and UUID ioctls. Plain bytes,
-// so that a child process can send it through a pipe. The errors are errno values.
+// The mount a query is meant for, as the mount table named it.
+struct MountIdentity {
+    const char* path = "";
+    int mountId = 0;
+    dev_t devno = 0;
+};
+
+// Every answer a mount gives: statfs and the label and UUID ioctls, all from one
+// descriptor that is on the mount the table named. Plain bytes, so that a child process
+// can send it through a pipe. The errors are errno values; reachError tells that the mount
+// could not be reached (ESTALE: what lies at its mount point is not that mount any more),
+// and then nothing else was asked.
 struct MountAnswers {
+    int reachError = 0;
     int statError = 0;
     std::uint64_t unitBytes = 0;
     std::uint64_t totalUnits = 0;
@@ -22,9 +36,14 @@ struct MountAnswers {
 };
 static_assert(std::is_trivially_copyable_v<MountAnswers>);
 
-// Asks the file system mounted at path. Allocates nothing and uses only async-signal-safe
+// Asks the file system of that mount. Allocates nothing and uses only async-signal-safe
 // calls, so it may run in a child forked from a threaded program.
-MountAnswers queryMountPoint(const char* path);
+MountAnswers queryMountPoint(const MountIdentity& mount);
+
+// Whether what statx told of a mount point is the mount expected: by its mount ID where the
+// kernel tells it (Linux 5.8), with the device number too unless subvolumes may each have
+// their own (btrfs); by the device number alone where it does not.
+bool isExpectedMount(const struct statx& status, bool ownDevicePerSubvolume, const MountIdentity& expected);
 
 // The label and serial the ioctls gave.
 VolumeFacts volumeFactsOf(const MountAnswers& answers);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,6 +106,55 @@ ErrorOr<struct statvfs> statvfs(const char* path)
     if (retry([&] { return ::statvfs(path, &answer); }) == -1)
         return failed("statvfs");
     return answer;
+}
+
+ErrorOr<int> openAt(int directory, const char* path, int flags, mode_t mode)
+{
+    int fd = retry([&] { return ::openat(directory, path, flags | O_CLOEXEC, mode); });
+    if (fd == -1)
+        return failed("openat");
+    return fd;
+}
+
+ErrorOr<struct statx> statx(int directory, const char* path, int flags, unsigned mask)
+{
+    struct statx answer {};
+    if (retry([&] { return ::statx(directory, path, flags, mask, &answer); }) == -1)
+        return failed("statx");
+    return answer;
+}
+
+ErrorOr<struct stat> fstat(int fd)
+{
+    struct stat answer {};
+    if (::fstat(fd, &answer) == -1)
+        return failed("fstat");
+    return answer;
+}
+
+ErrorOr<struct statfs> fstatfs(int fd)
+{
+    struct statfs answer {};
+    if (retry([&] { return ::fstatfs(fd, &answer); }) == -1)
+        return failed("fstatfs");
+    return answer;
+}
+
+ErrorOr<Done> mkdirAt(int directory, const char* path, mode_t mode)
+{
+    if (::mkdirat(directory, path, mode) == -1)
+        return failed("mkdirat");
+    return Done{};
+}
+
+ErrorOr<bool> tryLock(int fd)
+{
+    if (retry([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == -1) {
+        if (errno == EWOULDBLOCK)
+            return false;
+        return failed("flock");
+    }
+    return true;
 }
 
 ErrorOr<std::array<int, 2>> pipe2(int flags)

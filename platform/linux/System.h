@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
 
@@ -24,6 +25,13 @@ ErrorOr<Done> closeRange(unsigned first, unsigned last);
 ErrorOr<int> ioctl(int fd, unsigned long request, void* argument);
 ErrorOr<struct stat> stat(const char* path);
 ErrorOr<struct statvfs> statvfs(const char* path);
+ErrorOr<int> openAt(int directory, const char* path, int flags, mode_t mode = 0);
+ErrorOr<struct statx> statx(int directory, const char* path, int flags, unsigned mask);
+ErrorOr<struct stat> fstat(int fd);
+ErrorOr<struct statfs> fstatfs(int fd);
+ErrorOr<Done> mkdirAt(int directory, const char* path, mode_t mode);
+// flock with LOCK_NB: false when another open file holds the lock.
+ErrorOr<bool> tryLock(int fd);
 ErrorOr<std::array<int, 2>> pipe2(int flags);
 ErrorOr<pid_t> fork();
 ErrorOr<Done> kill(pid_t pid, int signal);

@@ -50,6 +50,21 @@ bool isControl(std::string_view character)
     return lead == 0xC2 && static_cast<unsigned char>(character[1]) <= 0x9F;
 }
 
+// The bidirectional formatting characters: U+061C, U+200E, U+200F, U+202A to U+202E and
+// U+2066 to U+2069. A name holding one could show other names on its line reversed.
+bool isBidiFormat(std::string_view character)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(character[i]); };
+    if (character.size() == 2)
+        return byte(0) == 0xD8 && byte(1) == 0x9C;
+    if (character.size() != 3 || byte(0) != 0xE2)
+        return false;
+    const unsigned char second = byte(1);
+    const unsigned char third = byte(2);
+    return (second == 0x80 && (third == 0x8E || third == 0x8F || inRange(third, 0xAA, 0xAE)))
+           || (second == 0x81 && inRange(third, 0xA6, 0xA9));
+}
+
 } // namespace
 
 std::string cleanText(std::string_view text, std::size_t maxBytes)
@@ -58,7 +73,7 @@ std::string cleanText(std::string_view text, std::size_t maxBytes)
     while (!text.empty()) {
         const std::size_t length = characterLength(text);
         const std::string_view character = text.substr(0, length == 0 ? 1 : length);
-        const bool shown = length != 0 && !isControl(character);
+        const bool shown = length != 0 && !isControl(character) && !isBidiFormat(character);
         if (clean.size() + (shown ? character.size() : 1) > maxBytes)
             break;
         if (shown)

@@ -202,6 +202,11 @@ TEST_F(HostCalls, AllocationReply)
         {"sector of 128K", {524288, 10, 5, 131072}, {0, 16, 10, 5, 32768}},
         {"more units than 32 bits hold", {4096, std::uint64_t{1} << 33, 3, 512},
          {0, 32, 0x80000000u, 0, 512}},
+        {"more units than 32 bits hold, both exact", {4096, std::uint64_t{1} << 33, 1 << 20, 512},
+         {0, 32, 0x80000000u, 1 << 18, 512}},
+        {"units of a thousand bytes", {1000, 12'345, 12, 512}, {0, 1, 12'345, 12, 1000}},
+        {"units of three bytes", {3, 1'000'001, 999, 512}, {0, 1, 1'000'001, 999, 3}},
+        {"more available than total", {4096, 1000, 1001, 512}, {0, 8, 1000, 1000, 512}},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);

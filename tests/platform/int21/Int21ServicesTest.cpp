@@ -155,6 +155,30 @@ TEST_F(Int21Test, MediaIdFailures)
     EXPECT_TRUE(services->ioctlGetMediaId(6, fat32MediaCategory, reply).carry);
 }
 
+// A volume whose serial nobody could tell has no media record: the label is found by the
+// label search, and the report shows it without a made-up serial.
+TEST_F(Int21Test, LabelWithoutAKnownSerialHasNoMediaRecord)
+{
+    model->drives[2] = localDrive("btrfs", "NOSERIAL");
+    model->drives[2].volume.serial.reset();
+    MediaIdReply reply{};
+    EXPECT_EQ(services->ioctlGetMediaId(driveC, fat32MediaCategory, reply).ax, errorInvalidFunction);
+    EXPECT_EQ(services->ioctlGetMediaId(driveC, diskMediaCategory, reply).ax, errorInvalidFunction);
+    FindBuffer area;
+    services->setDiskTransferAddress(area);
+    ASSERT_FALSE(services->findFirst("C:\\*.*", volumeLabelAttribute).carry);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(area.bytes + FindBuffer::name)), "NOSERIAL");
+}
+
+// A serial that is known to be zero is still a serial.
+TEST_F(Int21Test, KnownZeroSerialHasAMediaRecord)
+{
+    model->drives[2] = localDrive("vfat", "ZERO", 0);
+    MediaIdReply reply{};
+    ASSERT_FALSE(services->ioctlGetMediaId(driveC, fat32MediaCategory, reply).carry);
+    EXPECT_EQ(getDword(reply.bytes + MediaIdReply::serialNumber), 0u);
+}
+
 TEST_F(Int21Test, RedirectionListNamesTheRemoteDrives)
 {
     const std::string longSource(200, 's');
@@ -269,6 +293,7 @@ TEST_F(Int21Test, ExtendedFreeSpaceKeepsLargeDrivesExact)
 struct DiskFreeCase {
     const char* name;
     host::HostAllocation allocation;
+    bool exact; // the drive fits 16-bit figures without loss
 };
 
 void PrintTo(const DiskFreeCase& given, std::ostream* out)
@@ -278,7 +303,9 @@ void PrintTo(const DiskFreeCase& given, std::ostream* out)
 
 class DiskFreeTest : public Int21Test, public ::testing::WithParamInterface<DiskFreeCase> {};
 
-// Whatever the drive, the figures fit 16 bits and AX never reads as an invalid drive.
+// Whatever the drive, the figures fit 16 bits, AX never reads as an invalid drive, a
+// sector is whole device sectors but never the 2048 bytes of a CD, and a drive that 16-bit
+// figures can hold is shown to the byte.
 TEST_P(DiskFreeTest, FiguresFitSixteenBits)
 {
     model->drives[2] = localDrive("ext4", "ROOT", 1);
@@ -287,14 +314,23 @@ TEST_P(DiskFreeTest, FiguresFitSixteenBits)
     EXPECT_NE(answer.ax, invalidDriveAnswer);
     EXPECT_GT(answer.ax, 0);
     EXPECT_LE(answer.bx, answer.dx);
-    EXPECT_EQ(answer.cx, 512);
+    EXPECT_EQ(answer.cx % 512, 0);
+    EXPECT_NE(answer.cx, 2048);
+    if (GetParam().exact) {
+        const std::uint64_t unit = std::uint64_t{answer.ax} * answer.cx;
+        const host::HostAllocation& given = GetParam().allocation;
+        EXPECT_EQ(unit * answer.dx, given.unitBytes * given.totalUnits);
+        EXPECT_EQ(unit * answer.bx, given.unitBytes * given.availableUnits);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Int21, DiskFreeTest,
-    ::testing::Values(DiskFreeCase{"Small", {4096, 1000, 250, 512}},
-                      DiskFreeCase{"Huge", {4096, std::uint64_t{1} << 40, std::uint64_t{1} << 39, 512}},
-                      DiskFreeCase{"OddUnitOfManySectors", {512 * 100001, 10, 5, 512}}),
+    ::testing::Values(DiskFreeCase{"Small", {4096, 1000, 250, 512}, true},
+                      DiskFreeCase{"Huge", {4096, std::uint64_t{1} << 40, std::uint64_t{1} << 39, 512}, false},
+                      DiskFreeCase{"OddUnitOfManySectors", {512 * 100001, 10, 5, 512}, true},
+                      DiskFreeCase{"LargeDriveOfManyUnits", {4096, 25'000'000, 12'500'000, 512}, true},
+                      DiskFreeCase{"UnitThatWouldBeACdSector", {64 << 20, 100, 50, 512}, true}),
     [](const ::testing::TestParamInfo<DiskFreeCase>& param) { return std::string(param.param.name); });
 
 TEST_F(Int21Test, DiskFreeSpace)

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/sysmacros.h>
 
 namespace kestra::host {
 namespace {
@@ -166,6 +169,46 @@ TEST(AssignLetters, ReusedDeviceNumberOfAnotherFileSystemIsANewDrive)
                                "D: R fuse.sshfs two:/c on /mnt/c\n"
                                "E: L ext4 /dev/sdb1 on /mnt/b\n");
 }
+
+} // namespace
+} // namespace kestra::host
+
+namespace kestra::host {
+namespace {
+
+struct RootCase {
+    const char* name;
+    const char* table;
+    std::optional<RootMount> root;
+    const char* expected;
+};
+
+class RootLetterTest : public ::testing::TestWithParam<RootCase> {};
+
+TEST_P(RootLetterTest, CIsTheMountThatHoldsTheRoot)
+{
+    EXPECT_EQ(render(assignLetters(parseMountInfo(GetParam().table), {}, GetParam().root)), GetParam().expected);
+}
+
+// A chroot sees only the mounts below its root; /proc, bound in, gets no letter.
+constexpr const char* chrootTable = "40 30 0:21 / /proc rw - proc proc rw\n";
+constexpr const char* plainTable
+    = "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+      "35 28 8:17 / /srv/data rw - xfs /dev/sdb1 rw\n";
+
+INSTANTIATE_TEST_SUITE_P(Roots, RootLetterTest,
+    ::testing::Values(
+        RootCase{"RootOnSlashByItsId", plainTable, RootMount{28, makedev(254, 0)},
+            "C: L ext4 /dev/vda on /\nD: L xfs /dev/sdb1 on /srv/data\n"},
+        RootCase{"RootOnSlashWithoutAnId", plainTable, RootMount{0, makedev(254, 0)},
+            "C: L ext4 /dev/vda on /\nD: L xfs /dev/sdb1 on /srv/data\n"},
+        RootCase{"ChrootIntoAMountedVolume", plainTable, RootMount{35, makedev(8, 17)},
+            "C: L xfs /dev/sdb1 on /srv/data\nD: L ext4 /dev/vda on /\n"},
+        RootCase{"ChrootOfAPlainFolderIsSlashOfNoKnownType", chrootTable, RootMount{28, makedev(254, 0)},
+            "C: L   on /\n"},
+        RootCase{"NoRootKnownKeepsTheMountOnSlash", plainTable, std::nullopt,
+            "C: L ext4 /dev/vda on /\nD: L xfs /dev/sdb1 on /srv/data\n"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace kestra::host

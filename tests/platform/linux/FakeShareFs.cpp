@@ -1,11 +1,15 @@
-// A FUSE file system for the tests: an empty directory with fixed statfs figures, or,
-// with "stuck", one whose statfs never answers. Each statfs call is counted in a file.
-//   kestra_test_fuse_share share|stuck COUNTFILE MOUNTPOINT -f -o fsname=...,subtype=...
+// A FUSE file system for the tests: an empty directory whose statfs gives the figures
+// asked for, after a delay, or with "stuck" never answers. Each statfs call is counted in
+// a file.
+//   kestra_test_fuse_share share|stuck|BLOCKSIZE,BLOCKS,AVAILABLE[,DELAYMS] COUNTFILE MOUNTPOINT
+//       -f -o fsname=...,subtype=...
+// share is 4096,25600,12000.
 #define FUSE_USE_VERSION 31
 
 #include <fuse.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -17,6 +21,10 @@
 namespace {
 
 bool stuck = false;
+unsigned long blockSize = 4096;
+unsigned long long blocks = 25600;
+unsigned long long available = 12000;
+unsigned delayMs = 0;
 const char* countFile = nullptr;
 std::atomic<int> statfsCalls{0};
 
@@ -53,12 +61,14 @@ int statfsOf(const char*, struct statvfs* figures)
     recordCall();
     while (stuck)
         pause();
+    if (delayMs != 0)
+        usleep(delayMs * 1000);
     std::memset(figures, 0, sizeof *figures);
-    figures->f_bsize = 4096;
-    figures->f_frsize = 4096;
-    figures->f_blocks = 25600;
-    figures->f_bfree = 12800;
-    figures->f_bavail = 12000;
+    figures->f_bsize = blockSize;
+    figures->f_frsize = blockSize;
+    figures->f_blocks = blocks;
+    figures->f_bfree = available;
+    figures->f_bavail = available;
     figures->f_namemax = 255;
     return 0;
 }
@@ -70,6 +80,9 @@ int main(int argc, char** argv)
     if (argc < 4)
         return 2;
     stuck = std::strcmp(argv[1], "stuck") == 0;
+    if (!stuck && std::strcmp(argv[1], "share") != 0
+        && std::sscanf(argv[1], "%lu,%llu,%llu,%u", &blockSize, &blocks, &available, &delayMs) < 3)
+        return 2;
     countFile = argv[2];
     std::vector<char*> fuseArgs{argv[0]};
     fuseArgs.insert(fuseArgs.end(), argv + 3, argv + argc);

@@ -14,11 +14,15 @@ struct FitCase {
     FittedAllocation expected;
 };
 
+constexpr std::uint64_t wide = 0xFFFFFFFF;
+constexpr std::uint64_t narrow = 0xFFFF;
+
 class FitAllocationTest : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitAllocationTest, FitsTheFields)
 {
-    const FittedAllocation fitted = fitAllocation(GetParam().allocation, GetParam().maxCount);
+    const std::uint64_t maxSectors = GetParam().maxCount == narrow ? 0x8000 : wide;
+    const FittedAllocation fitted = fitAllocation(GetParam().allocation, GetParam().maxCount, maxSectors);
     const FittedAllocation& expected = GetParam().expected;
     EXPECT_EQ(fitted.sectorsPerUnit, expected.sectorsPerUnit);
     EXPECT_EQ(fitted.bytesPerSector, expected.bytesPerSector);
@@ -26,8 +30,48 @@ TEST_P(FitAllocationTest, FitsTheFields)
     EXPECT_EQ(fitted.unitsTotal, expected.unitsTotal);
 }
 
-constexpr std::uint64_t wide = 0xFFFFFFFF;
-constexpr std::uint64_t narrow = 0xFFFF;
+// Whatever the figures, the fitted ones never claim more than there is, lose less than one
+// of their units where the fields hold the drive, and are exact where a unit divides both.
+TEST(FitAllocationRule, ExactOrLessThanOneUnitShort)
+{
+    __extension__ typedef unsigned __int128 Wide;
+    struct Fields {
+        std::uint64_t maxCount;
+        std::uint64_t maxSectors;
+        Wide holds; // a drive below this fits the fields
+    };
+    const Fields limits[] = {{wide, wide, Wide{1} << 63}, {narrow, 0x8000, Wide{1} << 46}};
+    const std::uint64_t units[] = {1, 3, 512, 1000, 1024, 4096, 65536, 65537, 1ULL << 20, 3 << 20, 1ULL << 32};
+    const std::uint64_t counts[] = {0, 1, 7, 12345, 1000001, 65536, 1ULL << 31, (1ULL << 32) + 1, 999999999937ULL};
+    for (const Fields& fields : limits)
+        for (std::uint64_t unit : units)
+            for (std::uint64_t total : counts)
+                for (std::uint64_t available : {std::uint64_t{0}, total / 3, total}) {
+                    SCOPED_TRACE(std::to_string(fields.maxCount) + ": " + std::to_string(unit) + " "
+                                 + std::to_string(total) + " " + std::to_string(available));
+                    const FittedAllocation fitted
+                        = fitAllocation({unit, total, available, 512}, fields.maxCount, fields.maxSectors);
+                    const std::uint64_t bytesPerUnit = std::uint64_t{fitted.sectorsPerUnit} * fitted.bytesPerSector;
+                    ASSERT_LE(fitted.bytesPerSector, 0xFFFFu);
+                    ASSERT_LE(fitted.sectorsPerUnit, fields.maxSectors);
+                    ASSERT_LE(bytesPerUnit, wide);
+                    ASSERT_NE(bytesPerUnit, 0u);
+                    const Wide totalBytes = Wide{unit} * total;
+                    const Wide availableBytes = Wide{unit} * available;
+                    const Wide shownTotal = Wide{fitted.unitsTotal} * bytesPerUnit;
+                    const Wide shownAvailable = Wide{fitted.unitsAvailable} * bytesPerUnit;
+                    EXPECT_LE(shownTotal, totalBytes);
+                    EXPECT_LE(shownAvailable, availableBytes);
+                    if (totalBytes < fields.holds) {
+                        EXPECT_LT(totalBytes - shownTotal, bytesPerUnit);
+                        EXPECT_LT(availableBytes - shownAvailable, bytesPerUnit);
+                    }
+                    if (fields.maxCount == wide && unit < (1ULL << 32) && total < (1ULL << 32)) {
+                        EXPECT_EQ(shownTotal, totalBytes);
+                        EXPECT_EQ(shownAvailable, availableBytes);
+                    }
+                }
+}
 
 INSTANTIATE_TEST_SUITE_P(Figures, FitAllocationTest,
     ::testing::Values(
@@ -35,14 +79,26 @@ INSTANTIATE_TEST_SUITE_P(Figures, FitAllocationTest,
         FitCase{"CdSectorsOfTwoKilobytes", {2048, 300000, 0, 2048}, wide, {1, 2048, 0, 300000}},
         FitCase{"FourKilobyteSectors", {4096, 1000, 10, 4096}, wide, {1, 4096, 10, 1000}},
         FitCase{"ExactWithinNarrowFields", {4096, 65535, 65535, 512}, narrow, {8, 512, 65535, 65535}},
-        FitCase{"WideFieldsGrowTheUnit", {4096, 1ULL << 33, (1ULL << 32) + 5, 512}, wide,
-            {32, 512, (1U << 30) + 1, 1U << 31}},
+        FitCase{"WideFieldsGrowTheUnitExactly", {4096, 1ULL << 33, 1ULL << 32, 512}, wide, {32, 512, 1U << 30, 1U << 31}},
+        FitCase{"WideFieldsKeepTheCapacityExactWhereNoUnitDividesBoth", {4096, 1ULL << 33, (1ULL << 32) + 5, 512},
+            wide, {32, 512, (1U << 30) + 1, 1U << 31}},
+        FitCase{"WideFieldsKeepTheCapacityExactInUnitsOfAnOddFactor", {4096, (1ULL << 33) + 1, 3, 512}, wide,
+            {24, 512, 1, 2863311531}},
+        FitCase{"WideFieldsLoseLessThanAUnitWhereNoUnitDivides", {1, 4294967311, 1000, 512}, wide,
+            {1, 512, 1, 8388608}},
         FitCase{"NarrowFieldsGrowTheUnitAndRoundDown", {4096, 25000000, 12345678, 512}, narrow,
-            {4096, 512, 24112, 48828}},
+            {3125, 512, 31604, 64000}},
         FitCase{"NarrowFieldsClampWhenTheUnitCannotGrow", {4096, 1ULL << 40, 1ULL << 39, 512}, narrow,
-            {32768, 512, 65535, 65535}},
-        FitCase{"ByteUnitsBecomeSectors", {1, 1000000, 999, 512}, wide, {1, 512, 1, 1953}},
-        FitCase{"OversizedUnitShrinksExactly", {64 << 20, 100, 50, 512}, narrow, {32768, 512, 200, 400}},
+            {32768, 32768, 65535, 65535}},
+        FitCase{"ByteUnitsStayBytes", {1, 1000000, 999, 512}, wide, {1, 1, 999, 1000000}},
+        FitCase{"KilobyteOfAThousandBytes", {1000, 12345, 12, 512}, wide, {1, 1000, 12, 12345}},
+        FitCase{"UnitsOfThreeBytes", {3, 1000001, 999, 512}, wide, {1, 3, 999, 1000001}},
+        FitCase{"ThousandBytesInNarrowFieldsStayExact", {1000, 200000, 100000, 512}, narrow,
+            {1, 3125, 32000, 64000}},
+        FitCase{"PrimeUnitAboveSectorFieldBecomesSectorsOfOneByte", {65537, 10, 3, 512}, wide, {65537, 1, 3, 10}},
+        FitCase{"OversizedUnitStaysWithoutTheSectorsOfACd", {64 << 20, 100, 50, 512}, narrow, {16384, 4096, 50, 100}},
+        FitCase{"UnitBeyondTheFieldsShrinksExactly", {1ULL << 33, 2, 1, 512}, wide, {1, 512, 1U << 24, 1U << 25}},
+        FitCase{"MoreAvailableThanTotalIsAllFree", {4096, 1000, 5000, 512}, wide, {8, 512, 1000, 1000}},
         FitCase{"UnknownSectorSizeIs512", {4096, 10, 5, 0}, wide, {8, 512, 5, 10}},
         FitCase{"NoUnitGivesNothing", {0, 10, 5, 512}, wide, {0, 0, 0, 0}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });

@@ -5,22 +5,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,14 +132,22 @@ protected:
     // mount ARGS TARGET, remembered for clean-up.
     void mountAt(const std::string& arguments, const std::string& target)
     {
-        ASSERT_EQ(run("mount " + arguments + " " + target), 0) << "mount " << arguments << " " << target;
+        // Tests running side by side may take the loop device mount(8) found free: it is
+        // asked again.
+        int status = run("mount " + arguments + " " + target);
+        for (int tries = 0; status != 0 && tries < 5; ++tries) {
+            std::this_thread::sleep_for(200ms);
+            status = run("mount " + arguments + " " + target);
+        }
+        ASSERT_EQ(status, 0) << "mount " << arguments << " " << target;
         mounts_.push_back(target);
     }
 
     // Runs the tests' FUSE file system at target and waits until it is mounted.
-    void startFuse(const char* mode, const std::string& target, const std::string& options)
+    void startFuse(const std::string& mode, const std::string& target, const std::string& options,
+                   const std::string& countFile = "statfs-calls")
     {
-        std::vector<std::string> args{KESTRA_FUSE_SHARE, mode, path("statfs-calls"), target, "-f", "-o", options};
+        std::vector<std::string> args{KESTRA_FUSE_SHARE, mode, path(countFile), target, "-f", "-o", options};
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -153,6 +167,47 @@ protected:
         std::ostringstream text;
         text << file.rdbuf();
         return text.str();
+    }
+
+    // An ext4 image of its own, loop-mounted at target.
+    void mountImage(const std::string& name, const std::string& target)
+    {
+        const std::string file = path(name + ".img");
+        ASSERT_EQ(run("truncate -s 32M " + file + " && mkfs.ext4 -q -F -L " + name + " " + file), 0);
+        mountAt("-o loop " + file, target);
+    }
+
+    // Runs survey in a child process, as one run of a program, and gives what it printed.
+    template <typename Survey>
+    std::string runChild(Survey survey)
+    {
+        int report[2];
+        if (pipe(report) != 0)
+            return "no pipe";
+        pid_t program = fork();
+        if (program == 0) {
+            close(report[0]);
+            const std::string text = survey();
+            if (write(report[1], text.data(), text.size()) < 0)
+                _exit(1);
+            _exit(0);
+        }
+        close(report[1]);
+        std::string text;
+        char chunk[256];
+        for (;;) {
+            // A guard against a hang, not a measure.
+            pollfd entry{report[0], POLLIN, 0};
+            if (poll(&entry, 1, 60000) <= 0)
+                break;
+            ssize_t got = read(report[0], chunk, sizeof chunk);
+            if (got <= 0)
+                break;
+            text.append(chunk, static_cast<std::size_t>(got));
+        }
+        close(report[0]);
+        waitpid(program, nullptr, 0);
+        return text;
     }
 
     std::string dir_;
@@ -373,6 +428,354 @@ TEST_F(MountNamespaceTest, StuckDriveFailsOnceWithinTheBoundAndTheProgramStillEn
             + std::to_string(ETIMEDOUT) + "\n");
     // Asked once: the second survey did not ask the stuck drive again.
     EXPECT_EQ(readFileText("statfs-calls"), "1\n");
+}
+
+
+TEST_F(MountNamespaceTest, VolumeUnmountedWhileASlowShareHoldsTheSurveyIsNotReady)
+{
+    const std::string slow = makeDir("slow");
+    startFuse("4096,1000,500,1000", slow, "fsname=host:/slow,subtype=sshfs");
+    const std::string later = makeDir("later");
+    mountImage("later", later);
+
+    auto model = makeLinuxDriveModel();
+    model->refresh();
+    auto slowIndex = indexOf(*model, slow);
+    auto laterIndex = indexOf(*model, later);
+    ASSERT_TRUE(slowIndex && laterIndex);
+    std::thread unmount([&] {
+        std::this_thread::sleep_for(300ms);
+        umount2(later.c_str(), MNT_DETACH);
+    });
+    HostAllocation allocation;
+    EXPECT_EQ(model->allocation(*slowIndex, allocation), 0);
+    EXPECT_EQ(allocation.totalUnits, 1000u);
+    unmount.join();
+    // What lies under the mount point now is the root's: its figures must not be this drive's.
+    EXPECT_EQ(model->allocation(*laterIndex, allocation), ESTALE);
+    HostVolume volume;
+    EXPECT_EQ(model->volume(*laterIndex, volume), ESTALE);
+}
+
+TEST_F(MountNamespaceTest, MountsGoneOrReplacedSinceTheTableWasReadAreNotReady)
+{
+    const std::string gone = makeDir("gone");
+    mountImage("gone", gone);
+    const std::string replaced = makeDir("replaced");
+    const std::string kept = makeDir("kept");
+    mountImage("replaced", replaced);
+    mountAt("--bind " + replaced, kept); // keeps the loop device, so the new volume gets another
+    const std::string share = makeDir("share");
+    startFuse("share", share, "fsname=host:/export,subtype=sshfs");
+    const std::string table = path("mountinfo");
+    {
+        std::ifstream now("/proc/self/mountinfo");
+        std::ofstream(table) << now.rdbuf();
+    }
+
+    ASSERT_EQ(umount2(gone.c_str(), 0), 0);
+    ASSERT_EQ(umount2(replaced.c_str(), 0), 0);
+    mountImage("newcomer", replaced);
+    ASSERT_EQ(umount2(share.c_str(), MNT_DETACH), 0);
+
+    // Asked both in this process (local volumes) and by the bounded child (the share).
+    auto model = makeLinuxDriveModel(table);
+    model->refresh();
+    for (const std::string& target : {gone, replaced, share}) {
+        SCOPED_TRACE(target);
+        auto index = indexOf(*model, target);
+        ASSERT_TRUE(index);
+        HostAllocation allocation;
+        EXPECT_EQ(model->allocation(*index, allocation), ESTALE);
+        HostVolume volume;
+        EXPECT_EQ(model->volume(*index, volume), ESTALE);
+    }
+    // The volume that stayed is still asked through its table's mount.
+    auto index = indexOf(*model, "/");
+    ASSERT_TRUE(index);
+    HostAllocation allocation;
+    EXPECT_EQ(model->allocation(*index, allocation), 0);
+}
+
+struct BlockCase {
+    unsigned long blockSize;
+    unsigned long long blocks;
+    unsigned long long available;
+};
+
+TEST_F(MountNamespaceTest, EveryBlockSizeGivesExactFiguresAsTheKernelAnswersThem)
+{
+    const BlockCase cases[] = {
+        {1000, 12345, 12}, {3, 1000001, 999}, {4096, 25600, 12000}, {65536, 10, 5}, {512, 7, 9},
+        {1048576, 1000, 999}, {4097, 333, 111}, {1, 4294967295ULL, 65535}, {131072, 70000, 1},
+    };
+    for (const BlockCase& each : cases) {
+        const std::string name = std::to_string(each.blockSize) + "-" + std::to_string(each.blocks);
+        SCOPED_TRACE(name);
+        const std::string target = makeDir("share-" + name);
+        startFuse(std::to_string(each.blockSize) + "," + std::to_string(each.blocks) + ","
+                      + std::to_string(each.available),
+                  target, "fsname=host:/" + name + ",subtype=sshfs");
+        struct statvfs kernel {};
+        ASSERT_EQ(statvfs(target.c_str(), &kernel), 0);
+
+        auto model = makeLinuxDriveModel();
+        model->refresh();
+        auto index = indexOf(*model, target);
+        ASSERT_TRUE(index);
+        HostAllocation allocation;
+        ASSERT_EQ(model->allocation(*index, allocation), 0);
+        expectFiguresOfStatvfs(allocation, target);
+
+        const std::uint64_t capacity = std::uint64_t{kernel.f_frsize} * kernel.f_blocks;
+        const std::uint64_t free = std::uint64_t{kernel.f_frsize} * std::min(kernel.f_bavail, kernel.f_blocks);
+        const FittedAllocation wide = fitAllocation(allocation, 0xFFFFFFFF);
+        const std::uint64_t unit = std::uint64_t{wide.sectorsPerUnit} * wide.bytesPerSector;
+        EXPECT_LE(wide.bytesPerSector, 0xFFFFu);
+        EXPECT_EQ(unit * wide.unitsTotal, capacity);
+        EXPECT_EQ(unit * wide.unitsAvailable, free);
+        const FittedAllocation narrow = fitAllocation(allocation, 0xFFFF, 0x8000);
+        const std::uint64_t narrowUnit = std::uint64_t{narrow.sectorsPerUnit} * narrow.bytesPerSector;
+        EXPECT_LT(capacity - narrowUnit * narrow.unitsTotal, narrowUnit);
+        EXPECT_LT(free - narrowUnit * narrow.unitsAvailable, narrowUnit);
+    }
+}
+
+// Processes that hold an entry of folder open: the queries that still wait.
+unsigned waitingQueries(const std::string& folder)
+{
+    unsigned count = 0;
+    std::error_code ignored;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", ignored)) {
+        for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", ignored)) {
+            const auto target = std::filesystem::read_symlink(fd.path(), ignored);
+            if (target.string().starts_with(folder + "/")) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+TEST_F(MountNamespaceTest, NeverAnsweringShareWaitsOnceAcrossRuns)
+{
+    const std::string runtime = makeDir("runtime");
+    ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+    ASSERT_EQ(setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1), 0);
+    const std::string target = makeDir("dead");
+    startFuse("stuck", target, "fsname=host:/dead,subtype=sshfs");
+
+    // One run: a survey and the allocation query, its result and how long it took.
+    auto oneRun = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        auto model = makeLinuxDriveModel();
+        model->refresh();
+        auto index = indexOf(*model, target);
+        HostAllocation allocation;
+        const int result = index ? model->allocation(*index, allocation) : -1;
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        return std::to_string(result) + " " + std::to_string(took.count());
+    };
+    std::vector<long> times;
+    for (int runs = 0; runs < 5; ++runs) {
+        std::istringstream answer(runChild(oneRun));
+        int result = 0;
+        long took = 0;
+        answer >> result >> took;
+        EXPECT_EQ(result, ETIMEDOUT) << "run " << runs;
+        times.push_back(took);
+    }
+    // The first run waits the bound (2 s); the others find its query still waiting and wait
+    // for nothing: generous slack, the bound is what they must stay clear of.
+    EXPECT_GE(times[0], 1900);
+    for (std::size_t later = 1; later < times.size(); ++later)
+        EXPECT_LT(times[later], 1000) << "run " << later;
+    EXPECT_EQ(waitingQueries(runtime + "/kestra"), 1u);
+    EXPECT_EQ(readFileText("statfs-calls"), "1\n");
+
+    // The server goes away: its query ends, and the next run asks again.
+    for (pid_t server : servers_)
+        kill(server, SIGKILL);
+    for (pid_t server : servers_)
+        waitpid(server, nullptr, 0);
+    servers_.clear();
+    for (int tries = 0; tries < 500 && waitingQueries(runtime + "/kestra") != 0; ++tries)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(waitingQueries(runtime + "/kestra"), 0u);
+    std::istringstream answer(runChild(oneRun));
+    int result = 0;
+    answer >> result;
+    EXPECT_EQ(result, ENOTCONN);
+}
+
+TEST_F(MountNamespaceTest, RefreshAsksAgainOnceTheWaitingQueryHasEnded)
+{
+    const std::string runtime = makeDir("runtime");
+    ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+    ASSERT_EQ(setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1), 0);
+    const std::string target = makeDir("dead");
+    startFuse("stuck", target, "fsname=host:/dead,subtype=sshfs");
+
+    auto model = makeLinuxDriveModel();
+    model->refresh();
+    auto index = indexOf(*model, target);
+    ASSERT_TRUE(index);
+    HostAllocation allocation;
+    EXPECT_EQ(model->allocation(*index, allocation), ETIMEDOUT);
+    model->refresh();
+    EXPECT_EQ(model->allocation(*index, allocation), ETIMEDOUT);
+    for (pid_t server : servers_)
+        kill(server, SIGKILL);
+    for (pid_t server : servers_)
+        waitpid(server, nullptr, 0);
+    servers_.clear();
+    for (int tries = 0; tries < 500 && waitingQueries(runtime + "/kestra") != 0; ++tries)
+        std::this_thread::sleep_for(20ms);
+    model->refresh();
+    EXPECT_EQ(model->allocation(*index, allocation), ENOTCONN);
+}
+
+TEST_F(MountNamespaceTest, ChrootOfAPlainFolderHasTheRootAsC)
+{
+    const std::string root = makeDir("chroot");
+    std::filesystem::create_directories(root + "/proc");
+    mountAt("-t proc proc", root + "/proc");
+    const std::string text = runChild([&] {
+        if (chroot(root.c_str()) != 0 || chdir("/") != 0)
+            return std::string("no chroot");
+        auto model = makeLinuxDriveModel();
+        model->refresh();
+        const HostDrive* drive = model->drive(2);
+        if (drive == nullptr)
+            return std::string("no C:");
+        HostAllocation allocation;
+        const int result = model->allocation(2, allocation);
+        struct statvfs figures {};
+        statvfs("/", &figures);
+        const bool same = allocation.totalUnits == figures.f_blocks && allocation.unitBytes == figures.f_frsize;
+        return drive->mountPoint + " " + std::to_string(result) + " " + (same ? "same" : "other") + " "
+               + std::to_string(driveCount(*model));
+    });
+    EXPECT_EQ(text, "/ 0 same 1");
+}
+
+// kestdos /T as an ordinary user (nobody), as most users run it.
+std::string reportAsOrdinaryUser()
+{
+    return output("setpriv --reuid=65534 --regid=65534 --clear-groups env -u XDG_RUNTIME_DIR " KESTDOS_PROGRAM " /T");
+}
+
+TEST_F(MountNamespaceTest, OrdinaryUserSeesLabelsAndSerials)
+{
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    ImageCase cases[] = {
+        {"btrfs", "128M", "mkfs.btrfs -q -f -L userbtrfs -U ", "userbtrfs", 0},
+        {"ext4", "32M", "mkfs.ext4 -q -F -L userext4 -U ", "userext4", 0},
+        {"xfs", "300M", "mkfs.xfs -q -f -L userxfs -m uuid=", "userxfs", 0},
+    };
+    // UUIDs of this run's own: a btrfs with the UUID of one that a test running alongside
+    // has mounted gets a temporary one from the kernel, with no serial to show.
+    std::random_device random;
+    for (ImageCase& image : cases)
+        image.serial = static_cast<std::uint32_t>(random()) | 0x10000000;
+    for (const ImageCase& image : cases) {
+        const std::string file = path(std::string(image.fsType) + ".img");
+        char uuid[40];
+        std::snprintf(uuid, sizeof uuid, "%08x-0000-4000-8000-000000000001", image.serial);
+        ASSERT_EQ(run(std::string("truncate -s ") + image.size + " " + file + " && " + image.mkfs + uuid + " " + file), 0);
+        const std::string target = makeDir(image.fsType);
+        mountAt("-o loop " + file, target);
+    }
+    const std::string report = reportAsOrdinaryUser();
+    for (const ImageCase& image : cases) {
+        SCOPED_TRACE(image.fsType);
+        std::istringstream lines(report);
+        std::string line;
+        std::string found;
+        while (std::getline(lines, line))
+            if (line.find(image.label) != std::string::npos)
+                found = line;
+        ASSERT_FALSE(found.empty()) << report;
+        char serial[16];
+        std::snprintf(serial, sizeof serial, "%04X:%04X", image.serial >> 16, image.serial & 0xFFFF);
+        EXPECT_NE(found.find(std::string("Ser.# ") + serial), std::string::npos) << found;
+    }
+}
+
+// Five runs in a row with a share that never answers: the first waits the bound, the others
+// find its query still waiting and take an ordinary run's time; one query is left waiting.
+TEST_F(MountNamespaceTest, OrdinaryUserWaitsForADeadShareOnce)
+{
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    const std::string target = makeDir("dead");
+    startFuse("stuck", target, "fsname=host:/dead,subtype=sshfs,allow_other");
+    std::vector<long> times;
+    for (int runs = 0; runs < 5; ++runs) {
+        const auto start = std::chrono::steady_clock::now();
+        static_cast<void>(reportAsOrdinaryUser());
+        times.push_back(static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
+    }
+    EXPECT_GE(times[0], 1900);
+    for (std::size_t later = 1; later < times.size(); ++later)
+        EXPECT_LT(times[later], 1000) << "run " << later;
+    EXPECT_EQ(readFileText("statfs-calls"), "1\n");
+}
+
+TEST_F(MountNamespaceTest, MountPointLongerThanPathMaxIsStillADrive)
+{
+    std::string target = dir_;
+    while (target.size() <= PATH_MAX)
+        target += "/" + std::string(200, 'd');
+    // Made a folder at a time: no call takes the whole path.
+    {
+        const int start = open(".", O_PATH | O_DIRECTORY);
+        ASSERT_EQ(chdir("/"), 0);
+        for (const auto& part : std::filesystem::path(target).relative_path()) {
+            mkdir(part.c_str(), 0755);
+            ASSERT_EQ(chdir(part.c_str()), 0) << part;
+        }
+        ASSERT_EQ(fchdir(start), 0);
+        close(start);
+    }
+    // mount(8) cannot name it: mount and unmount from within its parent folder.
+    const std::string parent = target.substr(0, target.rfind('/'));
+    const std::string leaf = target.substr(target.rfind('/') + 1);
+    auto inParent = [&](auto action) {
+        const int start = open(".", O_PATH | O_DIRECTORY);
+        bool done = chdir("/") == 0;
+        for (const auto& part : std::filesystem::path(parent).relative_path())
+            done = done && chdir(part.c_str()) == 0;
+        done = done && action();
+        return fchdir(start) == 0 && close(start) == 0 && done;
+    };
+    const std::string file = path("long.img");
+    ASSERT_EQ(run("truncate -s 32M " + file + " && mkfs.ext4 -q -F -L LONGPATH " + file), 0);
+    const std::string loop = output("losetup --find --show " + file);
+    ASSERT_TRUE(loop.starts_with("/dev/loop")) << loop;
+    loops_.push_back(loop);
+    ASSERT_TRUE(inParent([&] { return ::mount(loop.c_str(), leaf.c_str(), "ext4", 0, nullptr) == 0; }));
+
+    auto model = makeLinuxDriveModel();
+    model->refresh();
+    // The shown mount point is cut to its field: the drive is found by its source.
+    std::optional<unsigned> index;
+    for (unsigned each = 2; each <= 25; ++each)
+        if (model->drive(each) != nullptr && model->drive(each)->source == loop)
+            index = each;
+    EXPECT_TRUE(index) << "the mount point of " << target.size() << " bytes got no letter";
+    if (index) {
+        HostAllocation allocation;
+        EXPECT_EQ(model->allocation(*index, allocation), 0);
+        EXPECT_GT(allocation.totalUnits, 0u);
+        HostVolume volume;
+        EXPECT_EQ(model->volume(*index, volume), 0);
+        EXPECT_EQ(volume.label, "LONGPATH");
+    }
+    model.reset();
+    EXPECT_TRUE(inParent([&] { return umount2(leaf.c_str(), MNT_DETACH) == 0; }));
+    run("rm -rf " + dir_ + "/" + std::string(200, 'd'));
 }
 
 } // namespace

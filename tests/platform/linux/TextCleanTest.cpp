@@ -43,6 +43,12 @@ INSTANTIATE_TEST_SUITE_P(Names, CleanTextTest,
         CleanCase{"LatinOneBytesBecomeQuestionMarks", "M\xFCll", 254, "M?ll"},
         CleanCase{"OverlongSlashIsNotACharacter", "a\xC0\xAF" "b", 254, "a??b"},
         CleanCase{"TruncatedCharacterAtTheEnd", "ab\xE2\x82", 254, "ab??"},
+        CleanCase{"RightToLeftOverrideIsDefused", "evil\u202Etxt.exe", 254, "evil?txt.exe"},
+        CleanCase{"EveryBidiFormatCharacterIsDefused",
+            "\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069", 254,
+            "????????????"},
+        CleanCase{"NeighboursOfBidiFormatCharactersStay", "\u061B\u200D\u2010\u2029\u202F\u2065\u206A", 254,
+            "\u061B\u200D\u2010\u2029\u202F\u2065\u206A"},
         CleanCase{"ControlCharacterBeyondTheCutIsDropped", std::string(254, 'a') + "\x1b", 254, std::string(254, 'a')}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
