@@ -111,10 +111,16 @@ APIRET WindowedSurvey::probeAttach(ControlProgram& system, std::uint32_t driveIn
             const std::size_t labelBytes = cutAtCharacter(text, labelWidth);
             char label[2 * labelWidth + 1] = {};
             text.copy(label, labelBytes);
-            std::memset(label + labelBytes, ' ', labelWidth - characterCount(text.substr(0, labelBytes)));
-            std::snprintf(record.labelLine, sizeof record.labelLine, "%-11s  Ser.# %04lX:%04lX", label,
-                          static_cast<unsigned long>(volumeReply.ulVSN >> 16),
-                          static_cast<unsigned long>(volumeReply.ulVSN & 0xFFFF));
+            if (volumeReply.ulVSN == 0) {
+                // A serial of zero is one nobody told: the label stands alone rather than
+                // over a made-up number.
+                std::snprintf(record.labelLine, sizeof record.labelLine, "%s", label);
+            } else {
+                std::memset(label + labelBytes, ' ', labelWidth - characterCount(text.substr(0, labelBytes)));
+                std::snprintf(record.labelLine, sizeof record.labelLine, "%-11s  Ser.# %04lX:%04lX", label,
+                              static_cast<unsigned long>(volumeReply.ulVSN >> 16),
+                              static_cast<unsigned long>(volumeReply.ulVSN & 0xFFFF));
+            }
         } else {
             record.labelLine[0] = 0;
         }

@@ -147,7 +147,7 @@ APIRET HostControlProgram::DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID 
             return errorFromHost(error);
         }
         FSINFO info{};
-        info.ulVSN = volume.serial.value_or(0);
+        info.ulVSN = volume.serial.value_or(0); // zero: no serial is known
         const std::size_t length = std::min(volume.label.size(), labelLength);
         info.vol.cch = static_cast<BYTE>(length);
         std::memcpy(info.vol.szVolLabel, volume.label.data(), length);

@@ -95,6 +95,8 @@ TEST_F(WindowedProbe, LabelLines)
     };
     const Case cases[] = {
         {"empty label", {.serial = 0x00000001}, "             Ser.# 0000:0001"},
+        {"serial nobody told: the label alone", {.serial = 0, .label = "DATA"}, "DATA"},
+        {"neither label nor serial", {.serial = 0}, ""},
         {"label of 11", {.serial = 0xFFFFFFFF, .label = "ABCDEFGHIJK"}, "ABCDEFGHIJK  Ser.# FFFF:FFFF"},
         {"label without its NUL", {.serial = 0xABCD0000, .label = "ABCDEFGHIJKL"}, "ABCDEFGHIJK  Ser.# ABCD:0000"},
         {"non-ASCII label padded by characters", {.serial = 0x1A2B3C4D, .label = "ÄRZTE"},
@@ -289,7 +291,7 @@ TEST_F(WindowedProbe, RunningOutOfRecordsProbesIntoTheLastOne)
     list = records();
     ASSERT_EQ(list.size(), 24u);
     EXPECT_EQ(drive('F').letter, 'F');
-    EXPECT_STREQ(drive('F').labelLine, "FIFTH        Ser.# 0000:0000");
+    EXPECT_STREQ(drive('F').labelLine, "FIFTH");
     EXPECT_EQ(drive('Z').letter, 'Z');
 }
 
