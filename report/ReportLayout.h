@@ -6,9 +6,11 @@
 #include "report/NumberText.h"
 #include "report/ReportSink.h"
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace kestra {
 
@@ -68,6 +70,40 @@ struct MarkRoom {
 };
 MarkRoom markRoom(const char* capacityField, const char* freeField);
 
+// What the report reads of a drive record.
+template <class Record>
+concept ReportRecord = requires(const Record& record) {
+    { record.valid } -> std::convertible_to<bool>;
+    { record.isCD } -> std::convertible_to<bool>;
+    { record.attachType } -> std::convertible_to<char>;
+    { record.letter } -> std::convertible_to<char>;
+    { record.maxTotalLetter } -> std::convertible_to<char>;
+    { record.maxFreeLetter } -> std::convertible_to<char>;
+    { record.totalBytes } -> std::convertible_to<const ByteCount&>;
+    { record.freeBytes } -> std::convertible_to<const ByteCount&>;
+    { record.fsName } -> std::convertible_to<const char*>;
+    { record.labelLine } -> std::convertible_to<const char*>;
+    { record.next } -> std::convertible_to<const Record*>;
+};
+
+// What the report reads and writes of a survey: its totals, options, scratch (lineBufferSize),
+// drive list and messages. Either edition's survey has this shape, and so do the tests' fakes.
+template <class Survey>
+concept ReportSurvey = requires(Survey& survey, std::uint32_t entry) {
+    { survey.grandTotal } -> std::convertible_to<const ByteCount&>;
+    { survey.grandFree } -> std::convertible_to<const ByteCount&>;
+    { survey.localTotal } -> std::convertible_to<const ByteCount&>;
+    { survey.localFree } -> std::convertible_to<const ByteCount&>;
+    { survey.remoteTotal } -> std::convertible_to<const ByteCount&>;
+    { survey.remoteFree } -> std::convertible_to<const ByteCount&>;
+    { survey.unitOption } -> std::same_as<char&>;
+    { survey.includeAllOption } -> std::convertible_to<char>;
+    { survey.sameListOption } -> std::convertible_to<char>;
+    { survey.scratch } -> std::convertible_to<char*>;
+    { survey.messages.entry(entry) } -> std::same_as<char*>;
+    requires ReportRecord<std::remove_pointer_t<decltype(survey.firstRecord)>>;
+};
+
 namespace reportDetail {
 
 struct FieldPair {
@@ -75,7 +111,7 @@ struct FieldPair {
     char free[fieldBufferSize];
 };
 
-template <class Survey>
+template <ReportSurvey Survey>
 void formatFields(Survey& survey, const ByteCount& capacity, const ByteCount& free, bool zeroFix,
                   FieldPair& fields, const ByteMath& math)
 {
@@ -85,7 +121,7 @@ void formatFields(Survey& survey, const ByteCount& capacity, const ByteCount& fr
                 math);
 }
 
-template <class Survey, class Record>
+template <ReportSurvey Survey, ReportRecord Record>
 void addDriveLine(Survey& survey, const Record& record, FieldPair& fields, const ByteMath& math,
                   ReportSink& sink)
 {
@@ -97,7 +133,7 @@ void addDriveLine(Survey& survey, const Record& record, FieldPair& fields, const
                    room.total && record.letter == record.maxTotalLetter);
 }
 
-template <class Survey>
+template <ReportSurvey Survey>
 void addTotals(Survey& survey, std::uint32_t format, const ByteCount& total, const ByteCount& free,
                TotalsKind kind, FieldPair& fields, const ByteMath& math, ReportSink& sink)
 {
@@ -108,9 +144,8 @@ void addTotals(Survey& survey, std::uint32_t format, const ByteCount& total, con
 
 } // namespace reportDetail
 
-// The whole report, in report order, for either edition. Survey is any type with the survey's
-// totals, options, scratch (lineBufferSize), drive list and messages (entry(n)).
-template <class Survey>
+// The whole report, in report order, for either edition.
+template <ReportSurvey Survey>
 void composeReport(Survey& survey, const ByteMath& math, ReportSink& sink)
 {
     auto& messages = survey.messages;

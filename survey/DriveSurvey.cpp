@@ -2,7 +2,11 @@
 
 #include "survey/RecordAllocator.h"
 
+#include "report/ReportLayout.h"
+
 namespace kestra {
+
+static_assert(ReportSurvey<DriveSurvey>, "the windowed report reads this survey");
 
 DriveSurvey::DriveSurvey(MessageTable& table, std::string_view programName)
     : messages(table)

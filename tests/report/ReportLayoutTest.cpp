@@ -94,6 +94,8 @@ struct FakeSurvey {
     MessageTable& messages;
 };
 
+static_assert(ReportSurvey<FakeSurvey>, "the fake must have the shape the report reads");
+
 struct DriveSpec {
     char letter;
     char attachType;
