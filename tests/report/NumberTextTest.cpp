@@ -70,6 +70,10 @@ TEST(FormatCount, GivesThirteenCharacterGroupedFields)
         {4294967296ULL, 'M', true, "        4,294"},
         {20000000000000ULL, 'B', true, "20,000,000,000,000", true}, // a big removable drive, small total
         {12345678901ULL, 'B', false, "12,345,678,901", true},
+        {123456789012ULL, 'B', false, "123,456,789,012", true}, // digit counts of whole groups
+        {123456789012345ULL, 'B', false, "123,456,789,012,345", true},
+        {123456789012345678ULL, 'B', false, "123,456,789,012,345,678", true},
+        {999999999999999999ULL, 'K', false, "999,999,999,999,999", true},
         {10000000000000000ULL, 'M', false, "10,000,000,000", true}, // a total of 10^16 bytes
         {4294967295999999999ULL, 'B', false, "4,294,967,295,999,999,999", true},
         {4294967295999999999ULL, 'K', false, "4,294,967,295,999,999", true},
@@ -101,6 +105,9 @@ TEST(GroupDigits, PutsCommasAndAlignsTheField)
         {"12 456", "          456", 14},       // the walk ends at the first blank after a digit
         {"1234 ", "       1,234 ", 14},        // a trailing non-digit stays in place
         {"12345678901", "12,345,678,901", 15}, // widened, never cut
+        {"123456789012", "123,456,789,012", 16},
+        {"123456789012345", "123,456,789,012,345", 20},
+        {"123456789012345678", "123,456,789,012,345,678", 24},
         {std::string(36, '1'), std::string(36, '1'), 0},
     };
     for (const auto& c : cases) {
