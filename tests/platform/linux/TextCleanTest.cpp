@@ -52,5 +52,21 @@ INSTANTIATE_TEST_SUITE_P(Names, CleanTextTest,
         CleanCase{"ControlCharacterBeyondTheCutIsDropped", std::string(254, 'a') + "\x1b", 254, std::string(254, 'a')}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+TEST(CleanText, EveryControlCharacterBecomesAQuestionMark)
+{
+    for (unsigned code = 1; code <= 0x9F; ++code) {
+        if (code >= 0x20 && code < 0x7F) {
+            continue;
+        }
+        std::string control;
+        if (code < 0x80) {
+            control = std::string(1, static_cast<char>(code));
+        } else {
+            control = {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+        }
+        EXPECT_EQ(cleanText("a" + control + "b", 254), "a?b") << "U+" << std::hex << code;
+    }
+}
+
 } // namespace
 } // namespace kestra::host
