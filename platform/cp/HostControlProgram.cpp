@@ -23,11 +23,7 @@ constexpr BYTE fixedMedium = 1;
 // "C:" in either case names index 2; anything else names no drive.
 unsigned indexOfDeviceName(PCSZ name)
 {
-    if (name == nullptr || name[0] == '\0' || name[1] != ':' || name[2] != '\0') {
-        return noDrive;
-    }
-    const char letter = name[0] >= 'a' && name[0] <= 'z' ? static_cast<char>(name[0] - 'a' + 'A') : name[0];
-    return letter >= 'A' && letter <= 'Z' ? static_cast<unsigned>(letter - 'A') : noDrive;
+    return name == nullptr || std::string_view(name).size() != 2 ? noDrive : driveIndexOfName(name);
 }
 
 // 1 is A:; 0, the current drive, is never one of C: to Z:.
