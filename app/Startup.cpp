@@ -3,10 +3,10 @@
 #include "app/MessageTable.h"
 #include "app/Options.h"
 #include "app/StoredTables.h"
+#include "platform/cp/LinuxControlProgram.h"
 #include "platform/pm/PmResources.h"
 #include "platform/pm/PmWin.h"
 #include "report/ByteMath.h"
-#include "survey/HostCalls.h"
 #include "survey/WindowedSurvey.h"
 #include "ui/MainDialog.h"
 #include "ui/Resources.h"
@@ -35,8 +35,8 @@ int runWindowed(int argumentCount, char** arguments)
     HPOINTER icon = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, iconId);
 
     // The dialog procedures reach these for as long as the main dialog runs.
-    const std::unique_ptr<HostCalls> host = makeControlProgram();
-    windowedProcess() = WindowedProcess{survey.get(), math.get(), host.get(), icon, host.get()};
+    const std::unique_ptr<LinuxControlProgram> controlProgram = makeControlProgram();
+    windowedProcess() = WindowedProcess{survey.get(), math.get(), controlProgram.get(), icon, controlProgram.get()};
     WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, MainDialog, NULLHANDLE, mainDialogId, nullptr);
     windowedProcess() = WindowedProcess{};
 

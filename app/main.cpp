@@ -2,7 +2,11 @@
 #include "app/Startup.h"
 #include "app/StoredTables.h"
 #include "dos/TextEdition.h"
+#include "platform/int21/Int21Services.h"
 #include "platform/pm/WindowSystem.h"
+#include "platform/screen/OpenTextScreen.h"
+
+#include <memory>
 
 namespace {
 
@@ -15,7 +19,8 @@ constexpr kestra::TextEditionStart kestraTextStart{&kestra::kestraTextStoredTabl
 int main(int argumentCount, char** arguments)
 {
     if (!kestra::pm::windowSystemAvailable()) {
-        return kestra::runTextEdition(kestraTextStart, argumentCount, arguments);
+        const std::unique_ptr<kestra::DosServices> services = kestra::makeDosServices();
+        return kestra::runTextEdition(kestraTextStart, {*services, kestra::openTextScreen}, argumentCount, arguments);
     }
     return kestra::runWindowed(argumentCount, arguments);
 }

@@ -3,7 +3,6 @@
 #include "app/Options.h"
 #include "dos/DosProbe.h"
 #include "dos/DosSurvey.h"
-#include "dos/HostServices.h"
 #include "dos/TextReport.h"
 #include "report/ByteMath.h"
 #include "survey/Totals.h"
@@ -57,7 +56,8 @@ void destroyObjects(TextRun& run, RunEnd end)
 
 } // namespace
 
-int runTextEdition(const TextEditionStart& start, int argumentCount, char** arguments)
+int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, int argumentCount,
+                   char** arguments)
 {
     // Names are measured and shown in the user's character set: a label in CJK takes two columns
     // a character. Only the character set: numbers keep their own formats.
@@ -69,9 +69,9 @@ int runTextEdition(const TextEditionStart& start, int argumentCount, char** argu
         destroyObjects(run, RunEnd::afterUsage);
         return 0;
     }
-    surveyDrives(*run.survey, *makeDosServices());
+    surveyDrives(*run.survey, platform.services);
     computeTotals(*run.math, *run.survey);
-    fillReport(*run.survey, *run.math);
+    fillReport(*run.survey, *run.math, platform.openScreen);
     destroyObjects(run, RunEnd::afterReport);
     return 0;
 }

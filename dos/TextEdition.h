@@ -2,6 +2,8 @@
 
 #include "app/MessageTable.h"
 #include "app/StoredTables.h"
+#include "dos/DosServices.h"
+#include "dos/TextScreen.h"
 
 #include <string_view>
 
@@ -18,8 +20,16 @@ struct TextEditionStart {
 // kestdos: a bad option ends the run without a survey.
 inline constexpr TextEditionStart kestdosStart{&textEditionStoredTable, textEditionName, false};
 
+// What the program's entry brings of the platform: the DOS services the probe asks, and the
+// opener of the screen, which only the colour report needs.
+struct TextPlatform {
+    DosServices& services;
+    ScreenOpener openScreen;
+};
+
 // The text edition from start to end: its own message table, the options with /T, one survey,
 // the totals, one report. Returns the exit status, 0 on every path.
-int runTextEdition(const TextEditionStart& start, int argumentCount, char** arguments);
+int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, int argumentCount,
+                   char** arguments);
 
 } // namespace kestra

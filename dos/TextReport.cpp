@@ -8,10 +8,10 @@
 
 namespace kestra {
 
-void fillReport(DosSurvey& survey, const ByteMath& math)
+void fillReport(DosSurvey& survey, const ByteMath& math, ScreenOpener openScreen)
 {
     // The terminal is looked at only for the colour report.
-    std::unique_ptr<TextScreen> screen = survey.textOnlyOption == 0 ? openTextScreen() : nullptr;
+    std::unique_ptr<TextScreen> screen = survey.textOnlyOption == 0 ? openScreen() : nullptr;
     fillReport(survey, math, screen.get(), stdout);
 }
 

@@ -54,8 +54,8 @@ public:
     virtual videoconfig* _getvideoconfig(videoconfig* config) = 0;
 };
 
-// The screen of the controlling terminal, or nullptr where there is none to draw on in colour:
-// no terminal, or one that cannot move its cursor up and across or has no colours.
-std::unique_ptr<TextScreen> openTextScreen();
+// Opens the screen the colour report draws on, or gives nullptr where there is none to draw on
+// in colour. The program's entry supplies it; the report calls it only when it writes in colour.
+using ScreenOpener = std::unique_ptr<TextScreen> (*)();
 
 } // namespace kestra

@@ -1,6 +1,13 @@
 #include "dos/TextEdition.h"
+#include "platform/int21/Int21Services.h"
+#include "platform/screen/OpenTextScreen.h"
 
+#include <memory>
+
+// Where kestdos meets the platform: the DOS services on this machine's drives, and the
+// controlling terminal's screen.
 int main(int argumentCount, char** arguments)
 {
-    return kestra::runTextEdition(kestra::kestdosStart, argumentCount, arguments);
+    const std::unique_ptr<kestra::DosServices> services = kestra::makeDosServices();
+    return kestra::runTextEdition(kestra::kestdosStart, {*services, kestra::openTextScreen}, argumentCount, arguments);
 }

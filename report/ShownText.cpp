@@ -1,5 +1,7 @@
 #include "report/ShownText.h"
 
+#include "report/Utf8Character.h"
+
 #include <cstring>
 #include <cwchar>
 #include <langinfo.h>
@@ -35,50 +37,9 @@ ShownCharacter passed(std::string_view text, std::size_t length, int columns)
     return shown;
 }
 
-bool isContinuation(unsigned char byte)
-{
-    return byte >= 0x80 && byte <= 0xBF;
-}
-
 bool localeReadsUtf8()
 {
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-}
-
-// The length of the well-formed UTF-8 character at the start of text, or 0. Overlong forms and
-// surrogates are not well-formed (the ranges of the second byte keep them out).
-std::size_t utf8Length(std::string_view text)
-{
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) {
-        return 0;
-    }
-    const auto second = static_cast<unsigned char>(text[1]);
-    if (second < low || second > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (!isContinuation(static_cast<unsigned char>(text[i]))) {
-            return 0;
-        }
-    }
-    return length;
 }
 
 wchar_t codePoint(std::string_view text, std::size_t length)
@@ -111,7 +72,7 @@ ShownCharacter nextShownCharacter(std::string_view text)
     if (!localeReadsUtf8()) {
         return byte <= lastC1 ? replaced(1) : passed(text, 1, 1);
     }
-    const std::size_t length = utf8Length(text);
+    const std::size_t length = utf8CharacterLength(text);
     if (length == 0) {
         return replaced(1);
     }

@@ -34,11 +34,7 @@ unsigned indexOfNumber(std::uint8_t driveNumber)
 
 unsigned indexOfPath(const char* path)
 {
-    if (path == nullptr || path[0] == '\0' || path[1] != ':') {
-        return lastDriveIndex + 1;
-    }
-    const char letter = path[0] >= 'a' && path[0] <= 'z' ? static_cast<char>(path[0] - 'a' + 'A') : path[0];
-    return letter >= 'A' && letter <= 'Z' ? static_cast<unsigned>(letter - 'A') : lastDriveIndex + 1;
+    return path == nullptr ? lastDriveIndex + 1 : driveIndexOfName(path);
 }
 
 // The model's texts are clean already; cleaning them again only cuts them to maxBytes

@@ -1,5 +1,7 @@
 #include "platform/linux/TextClean.h"
 
+#include "report/Utf8Character.h"
+
 namespace kestra::host {
 
 namespace {
@@ -7,38 +9,6 @@ namespace {
 bool inRange(unsigned char byte, unsigned char low, unsigned char high)
 {
     return byte >= low && byte <= high;
-}
-
-// Bytes of the well-formed UTF-8 character at text's start, or 0 (overlong forms and
-// surrogates included: the second byte's range keeps them out).
-std::size_t characterLength(std::string_view text)
-{
-    const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (inRange(lead, 0xC2, 0xDF)) {
-        length = 2;
-    } else if (inRange(lead, 0xE0, 0xEF)) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (inRange(lead, 0xF0, 0xF4)) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || !inRange(static_cast<unsigned char>(text[1]), low, high))
-        return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (!inRange(static_cast<unsigned char>(text[i]), 0x80, 0xBF))
-            return 0;
-    }
-    return length;
 }
 
 // C0, DEL and the C1 controls (U+0080 to U+009F, of which U+009B is a terminal's CSI).
@@ -71,7 +41,7 @@ std::string cleanText(std::string_view text, std::size_t maxBytes)
 {
     std::string clean;
     while (!text.empty()) {
-        const std::size_t length = characterLength(text);
+        const std::size_t length = utf8CharacterLength(text);
         const std::string_view character = text.substr(0, length == 0 ? 1 : length);
         const bool shown = length != 0 && !isControl(character) && !isBidiFormat(character);
         if (clean.size() + (shown ? character.size() : 1) > maxBytes)

@@ -1,4 +1,5 @@
-#include "dos/TextScreen.h"
+#include "platform/screen/OpenTextScreen.h"
+
 #include "platform/screen/TerminalScreen.h"
 
 #include <fcntl.h>

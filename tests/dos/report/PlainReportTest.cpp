@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace kestra::testing {
@@ -100,6 +101,29 @@ TEST(PlainReport, WithTextOnlyLeavesTheScreenAlone)
     EXPECT_EQ(report, plainReport(goldenCases[0]));
     EXPECT_EQ(screen.calls(), 2); // the two colours read at the start
     EXPECT_EQ(screen.textOf(3), "");
+}
+
+// The opener the program's entry hands in, counting its calls.
+int screensOpened = 0;
+std::unique_ptr<TextScreen> openRecordingScreen()
+{
+    ++screensOpened;
+    return std::make_unique<RecordingScreen>(25, 80, 1);
+}
+
+TEST(PlainReport, TheScreenIsOpenedOnlyForTheColourReport)
+{
+    screensOpened = 0;
+    FakeSurvey plain(goldenCases[0].drives, goldenCases[0].options);
+    ::testing::internal::CaptureStdout();
+    fillReport(plain.survey, plain.math, openRecordingScreen);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), plainReport(goldenCases[0]));
+    EXPECT_EQ(screensOpened, 0);
+
+    FakeSurvey colour(goldenCases[0].drives, {0, 0, 0, 0});
+    fillReport(colour.survey, colour.math, openRecordingScreen);
+    EXPECT_EQ(screensOpened, 1);
+    EXPECT_EQ(colour.survey.colourOutput, 1);
 }
 
 TEST(PlainReport, IsWhatColourFallsBackToWithoutAScreen)

@@ -1,5 +1,5 @@
 #include "app/StoredTables.h"
-#include "platform/cp/HostControlProgram.h"
+#include "platform/cp/LinuxControlProgram.h"
 #include "report/ByteMath.h"
 #include "survey/Totals.h"
 #include "survey/WindowedSurvey.h"

@@ -1,4 +1,4 @@
-#include "platform/cp/HostControlProgram.h"
+#include "platform/cp/LinuxControlProgram.h"
 
 #include "survey/WindowedSurvey.h"
 #include "tests/support/EmptyTable.h"

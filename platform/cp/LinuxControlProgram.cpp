@@ -1,4 +1,4 @@
-#include "platform/cp/HostControlProgram.h"
+#include "platform/cp/LinuxControlProgram.h"
 
 #include "survey/DriveWalk.h"
 
@@ -23,11 +23,7 @@ constexpr BYTE fixedMedium = 1;
 // "C:" in either case names index 2; anything else names no drive.
 unsigned indexOfDeviceName(PCSZ name)
 {
-    if (name == nullptr || name[0] == '\0' || name[1] != ':' || name[2] != '\0') {
-        return noDrive;
-    }
-    const char letter = name[0] >= 'a' && name[0] <= 'z' ? static_cast<char>(name[0] - 'a' + 'A') : name[0];
-    return letter >= 'A' && letter <= 'Z' ? static_cast<unsigned>(letter - 'A') : noDrive;
+    return name == nullptr || std::string_view(name).size() != 2 ? noDrive : driveIndexOfName(name);
 }
 
 // 1 is A:; 0, the current drive, is never one of C: to Z:.
@@ -38,7 +34,7 @@ unsigned indexOfDiskNumber(ULONG disknum)
 
 } // namespace
 
-APIRET errorFromHost(int error)
+APIRET errorFromModel(int error)
 {
     switch (error) {
     case 0:
@@ -68,12 +64,12 @@ APIRET errorFromHost(int error)
     }
 }
 
-HostControlProgram::HostControlProgram(std::unique_ptr<host::DriveModel> model)
+LinuxControlProgram::LinuxControlProgram(std::unique_ptr<host::DriveModel> model)
     : model_(std::move(model))
 {
 }
 
-std::string HostControlProgram::mountPoint(char letter) const
+std::string LinuxControlProgram::mountPoint(char letter) const
 {
     const char name[] = {letter, ':', '\0'};
     const host::HostDrive* drive = model_->drive(indexOfDeviceName(name));
@@ -82,13 +78,13 @@ std::string HostControlProgram::mountPoint(char letter) const
 
 // Linux never shows a pop-up for a drive, so there is no mode to set; the probe calls this
 // first on every survey, which makes it the place where a survey reads the mount table once.
-APIRET HostControlProgram::DosError(ULONG)
+APIRET LinuxControlProgram::DosError(ULONG)
 {
     model_->refresh();
     return NO_ERROR;
 }
 
-APIRET HostControlProgram::DosQueryFSAttach(PCSZ pszDeviceName, ULONG, ULONG ulFSAInfoLevel, PFSQBUFFER2 pfsqb,
+APIRET LinuxControlProgram::DosQueryFSAttach(PCSZ pszDeviceName, ULONG, ULONG ulFSAInfoLevel, PFSQBUFFER2 pfsqb,
                                             PULONG pcbBuffLength)
 {
     if (ulFSAInfoLevel != FSAIL_QUERYNAME) {
@@ -125,7 +121,7 @@ APIRET HostControlProgram::DosQueryFSAttach(PCSZ pszDeviceName, ULONG, ULONG ulF
     return NO_ERROR;
 }
 
-APIRET HostControlProgram::DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf)
+APIRET LinuxControlProgram::DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf)
 {
     if (infolevel != FSIL_ALLOC && infolevel != FSIL_VOLSER) {
         return ERROR_INVALID_LEVEL;
@@ -144,7 +140,7 @@ APIRET HostControlProgram::DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID 
         }
         host::HostVolume volume;
         if (const int error = model_->volume(index, volume); error != 0) {
-            return errorFromHost(error);
+            return errorFromModel(error);
         }
         FSINFO info{};
         info.ulVSN = volume.serial.value_or(0); // zero: no serial is known
@@ -160,7 +156,7 @@ APIRET HostControlProgram::DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID 
     }
     host::HostAllocation allocation;
     if (const int error = model_->allocation(index, allocation); error != 0) {
-        return errorFromHost(error);
+        return errorFromModel(error);
     }
     const host::FittedAllocation fitted = host::fitAllocation(allocation, std::numeric_limits<ULONG>::max());
     const FSALLOCATE reply{0, fitted.sectorsPerUnit, fitted.unitsTotal, fitted.unitsAvailable,
@@ -169,7 +165,7 @@ APIRET HostControlProgram::DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID 
     return NO_ERROR;
 }
 
-APIRET HostControlProgram::DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
+APIRET LinuxControlProgram::DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
                                        ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax,
                                        PULONG pcbDataLen)
 {
@@ -192,7 +188,7 @@ APIRET HostControlProgram::DosDevIOCtl(HFILE hDevice, ULONG category, ULONG func
     }
     bool removable = false;
     if (const int error = model_->removable(index, removable); error != 0) {
-        return errorFromHost(error);
+        return errorFromModel(error);
     }
     *static_cast<BYTE*>(pData) = removable ? removableMedium : fixedMedium;
     if (pcbParmLen != nullptr) {
@@ -204,9 +200,9 @@ APIRET HostControlProgram::DosDevIOCtl(HFILE hDevice, ULONG category, ULONG func
     return NO_ERROR;
 }
 
-std::unique_ptr<HostCalls> makeControlProgram()
+std::unique_ptr<LinuxControlProgram> makeControlProgram()
 {
-    return std::make_unique<HostControlProgram>(host::makeLinuxDriveModel());
+    return std::make_unique<LinuxControlProgram>(host::makeLinuxDriveModel());
 }
 
 } // namespace kestra

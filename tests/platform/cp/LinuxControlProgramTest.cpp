@@ -1,4 +1,4 @@
-#include "platform/cp/HostControlProgram.h"
+#include "platform/cp/LinuxControlProgram.h"
 
 #include "survey/WindowedSurvey.h"
 #include "tests/support/EmptyTable.h"
@@ -21,9 +21,9 @@ using testing::FakeHostDrive;
 using testing::localDrive;
 using testing::remoteDrive;
 
-class HostCalls : public ::testing::Test {
+class ControlProgramCalls : public ::testing::Test {
 protected:
-    HostCalls()
+    ControlProgramCalls()
     {
         script[2] = localDrive("ext4");
         script[13] = remoteDrive("nas:/export");
@@ -33,10 +33,10 @@ protected:
     std::unique_ptr<FakeDriveModel> owned = std::make_unique<FakeDriveModel>();
     std::map<unsigned, FakeHostDrive>& script = owned->drives;
     const int& refreshes = owned->refreshes;
-    HostControlProgram system{std::move(owned)};
+    LinuxControlProgram system{std::move(owned)};
 };
 
-TEST_F(HostCalls, EverySurveyReadsTheMountTableOnce)
+TEST_F(ControlProgramCalls, EverySurveyReadsTheMountTableOnce)
 {
     EXPECT_EQ(system.DosError(FERR_DISABLEHARDERR | FERR_DISABLEEXCEPTION), NO_ERROR);
     EXPECT_EQ(refreshes, 1);
@@ -61,7 +61,7 @@ AttachReply readAttachReply(const std::vector<UCHAR>& buffer)
                        std::string(bytes + 10 + header.cbName + header.cbFSDName, header.cbFSAData)};
 }
 
-TEST_F(HostCalls, AttachReplyLayout)
+TEST_F(ControlProgramCalls, AttachReplyLayout)
 {
     struct Case {
         const char* device;
@@ -90,7 +90,7 @@ TEST_F(HostCalls, AttachReplyLayout)
     }
 }
 
-TEST_F(HostCalls, AttachFailures)
+TEST_F(ControlProgramCalls, AttachFailures)
 {
     script[3] = FakeHostDrive{};
     struct Case {
@@ -116,7 +116,7 @@ TEST_F(HostCalls, AttachFailures)
     }
 }
 
-TEST_F(HostCalls, AttachReplyStopsAtTheBufferLength)
+TEST_F(ControlProgramCalls, AttachReplyStopsAtTheBufferLength)
 {
     // The remote reply takes 8 + 3 + 5 + 12 = 28 bytes.
     for (ULONG given : {ULONG{0}, ULONG{12}, ULONG{27}, ULONG{28}}) {
@@ -135,7 +135,7 @@ TEST_F(HostCalls, AttachReplyStopsAtTheBufferLength)
     }
 }
 
-TEST_F(HostCalls, VolumeReply)
+TEST_F(ControlProgramCalls, VolumeReply)
 {
     script[2].volume = host::HostVolume{"OS2", 0x1A2B3C4D};
     script[4] = localDrive("xfs");
@@ -157,7 +157,7 @@ TEST_F(HostCalls, VolumeReply)
     }
 }
 
-TEST_F(HostCalls, InformationFailures)
+TEST_F(ControlProgramCalls, InformationFailures)
 {
     script[3] = FakeHostDrive{};
     script[4] = localDrive("ext4");
@@ -188,7 +188,7 @@ TEST_F(HostCalls, InformationFailures)
     }
 }
 
-TEST_F(HostCalls, AllocationReply)
+TEST_F(ControlProgramCalls, AllocationReply)
 {
     struct Case {
         const char* what;
@@ -223,7 +223,7 @@ TEST_F(HostCalls, AllocationReply)
     }
 }
 
-TEST_F(HostCalls, RemovableRequest)
+TEST_F(ControlProgramCalls, RemovableRequest)
 {
     script[4] = localDrive("vfat");
     script[4].removable = true;
@@ -265,16 +265,16 @@ TEST_F(HostCalls, RemovableRequest)
     }
 }
 
-TEST(HostErrors, NamedLikeTheSystemsCodes)
+TEST(ModelErrors, NamedLikeTheSystemsCodes)
 {
-    EXPECT_EQ(errorFromHost(0), NO_ERROR);
-    EXPECT_EQ(errorFromHost(ETIMEDOUT), ERROR_NOT_READY);
-    EXPECT_EQ(errorFromHost(ENOMEDIUM), ERROR_NOT_READY);
-    EXPECT_EQ(errorFromHost(EPERM), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(errorFromHost(EOVERFLOW), ERROR_GEN_FAILURE);
+    EXPECT_EQ(errorFromModel(0), NO_ERROR);
+    EXPECT_EQ(errorFromModel(ETIMEDOUT), ERROR_NOT_READY);
+    EXPECT_EQ(errorFromModel(ENOMEDIUM), ERROR_NOT_READY);
+    EXPECT_EQ(errorFromModel(EPERM), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(errorFromModel(EOVERFLOW), ERROR_GEN_FAILURE);
 }
 
-TEST_F(HostCalls, TheProbeReadsWhatTheCallsAnswer)
+TEST_F(ControlProgramCalls, TheProbeReadsWhatTheCallsAnswer)
 {
     script[2].volume = host::HostVolume{"ROOT", 0xCAFE0001};
     script[4] = localDrive("iso9660");
@@ -313,7 +313,7 @@ TEST_F(HostCalls, TheProbeReadsWhatTheCallsAnswer)
     EXPECT_EQ(d.valid, 0u);
 }
 
-TEST_F(HostCalls, MountPointOfALetterForTheReportList)
+TEST_F(ControlProgramCalls, MountPointOfALetterForTheReportList)
 {
     EXPECT_EQ(system.mountPoint('C'), "/mnt");
     EXPECT_EQ(system.mountPoint('N'), "/net");

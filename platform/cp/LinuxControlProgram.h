@@ -1,17 +1,19 @@
 #pragma once
 
 #include "platform/linux/DriveModel.h"
-#include "survey/HostCalls.h"
+#include "survey/ControlProgram.h"
+#include "survey/MountPointLookup.h"
 
 #include <memory>
 
 namespace kestra {
 
 // The Control Program calls of the drive probe, answered from this machine's drives: a
-// lettered mount is a drive, a network or FUSE mount a remote one.
-class HostControlProgram final : public HostCalls {
+// lettered mount is a drive, a network or FUSE mount a remote one. The same object answers where
+// each drive letter of its last survey is mounted, for the report list's tooltips.
+class LinuxControlProgram final : public ControlProgram, public MountPointLookup {
 public:
-    explicit HostControlProgram(std::unique_ptr<host::DriveModel> model);
+    explicit LinuxControlProgram(std::unique_ptr<host::DriveModel> model);
 
     APIRET DosError(ULONG error) override;
     APIRET DosQueryFSAttach(PCSZ pszDeviceName, ULONG ulOrdinal, ULONG ulFSAInfoLevel, PFSQBUFFER2 pfsqb,
@@ -28,6 +30,9 @@ private:
 };
 
 // The return code for a failed query of the drive model (an errno value).
-APIRET errorFromHost(int error);
+APIRET errorFromModel(int error);
+
+// The calls on this machine's own drives.
+std::unique_ptr<LinuxControlProgram> makeControlProgram();
 
 } // namespace kestra
