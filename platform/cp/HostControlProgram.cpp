@@ -1,5 +1,7 @@
 #include "platform/cp/HostControlProgram.h"
 
+#include "platform/cp/FileSystemName.h"
+
 #include "survey/DriveWalk.h"
 
 #include <algorithm>
@@ -120,11 +122,12 @@ APIRET HostControlProgram::DosQueryFSAttach(PCSZ pszDeviceName, ULONG, ULONG ulF
     const char name[] = {static_cast<char>('A' + index), ':'};
     const std::string_view deviceName(name, sizeof name);
     const std::string_view attachData = remote ? std::string_view(drive->source) : std::string_view();
+    const std::string fsdName = fileSystemName(drive->fsType);
 
     const FSQBUFFER2 header{remote ? FSAT_REMOTEDRV : FSAT_LOCALDRV, static_cast<USHORT>(deviceName.size()),
-                           static_cast<USHORT>(drive->fsType.size()), static_cast<USHORT>(attachData.size()), {}};
+                           static_cast<USHORT>(fsdName.size()), static_cast<USHORT>(attachData.size()), {}};
     std::string reply(reinterpret_cast<const char*>(&header), fsqNameOffset);
-    for (std::string_view text : {deviceName, std::string_view(drive->fsType), attachData}) {
+    for (std::string_view text : {deviceName, std::string_view(fsdName), attachData}) {
         reply.append(text);
         reply.push_back('\0');
     }
