@@ -5,6 +5,7 @@
 #include "survey/Totals.h"
 #include "ui/Gauge.h"
 #include "ui/HelpDialog.h"
+#include "ui/SpokenNames.h"
 #include "ui/SystemMenu.h"
 #include "ui/Templates.h"
 #include "ui/WindowedProcess.h"
@@ -62,6 +63,7 @@ void create(HWND dialog)
     addSwitchEntry(dialog, title);
     trimSystemMenu(dialog);
     WinSetWindowText(dialog, title);
+    nameMainControls(dialog);
     refresh(dialog, true);
 }
 

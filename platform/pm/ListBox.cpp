@@ -1,5 +1,6 @@
 #include "platform/pm/ListBox.h"
 
+#include "platform/pm/PmAdditions.h"
 #include "platform/pm/PmMessages.h"
 #include "platform/pm/PmStyles.h"
 
@@ -136,15 +137,24 @@ MRESULT ListBox::message(ULONG msg, MPARAM mp1, MPARAM mp2)
     case LM_DELETEALL:
         clear();
         return MRFROMLONG(TRUE);
-    case LM_SETITEMTIPTEXT: {
+    case LM_SETITEMTIPTEXT:
+    case LM_SETITEMSPOKENTEXT:
+    case LM_SETITEMDESCRIPTION: {
         QListWidgetItem* line = item(static_cast<SHORT>(SHORT1FROMMP(mp1)));
         if (line == nullptr) {
             return MRFROMLONG(FALSE);
         }
-        // Plain text always: a tooltip would take markup in outside input for rich text.
-        QString tip = textFromPm(static_cast<PCSZ>(PVOIDFROMMP(mp2)));
-        line->setToolTip(
-            tip.isEmpty() ? QString() : QStringLiteral("<p style='white-space:pre'>%1</p>").arg(tip.toHtmlEscaped()));
+        QString text = textFromPm(static_cast<PCSZ>(PVOIDFROMMP(mp2)));
+        if (msg == LM_SETITEMSPOKENTEXT) {
+            line->setData(Qt::AccessibleTextRole, text);
+        } else if (msg == LM_SETITEMDESCRIPTION) {
+            line->setData(Qt::AccessibleDescriptionRole, text);
+        } else {
+            // Plain text always: a tooltip would take markup in outside input for rich text.
+            line->setToolTip(text.isEmpty()
+                    ? QString()
+                    : QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped()));
+        }
         return MRFROMLONG(TRUE);
     }
     default:

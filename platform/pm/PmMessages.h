@@ -22,8 +22,6 @@ inline constexpr USHORT DID_CANCEL = 2;
 // List box.
 inline constexpr ULONG LM_INSERTITEM = 0x0161;
 inline constexpr ULONG LM_DELETEALL = 0x016E;
-// Our own, no Presentation Manager message: mp1 the item index, mp2 the item's tooltip text.
-inline constexpr ULONG LM_SETITEMTIPTEXT = 0x01F0;
 inline constexpr SHORT LIT_END = -1;
 
 // Slider.

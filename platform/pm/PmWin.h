@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/pm/PmAdditions.h"
 #include "platform/pm/PmMessages.h"
 #include "platform/pm/PmTypes.h"
 
