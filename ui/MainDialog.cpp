@@ -21,6 +21,8 @@ namespace {
 
 constexpr std::uint32_t titleEntry = 6;
 constexpr std::size_t switchTitleLength = 30;
+// Posted when the mount table has changed: the window follows the machine as Refresh would.
+constexpr ULONG WM_MOUNTTABLECHANGED = WM_USER;
 
 void addSwitchEntry(HWND dialog, const char* title)
 {
@@ -65,6 +67,7 @@ void create(HWND dialog)
     WinSetWindowText(dialog, title);
     nameMainControls(dialog);
     refresh(dialog, true);
+    WinStartMountNotify(dialog, WM_MOUNTTABLECHANGED);
 }
 
 } // namespace
@@ -90,6 +93,9 @@ MRESULT MainDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2)
             break;
         }
         break;
+    case WM_MOUNTTABLECHANGED:
+        refresh(dialog, false);
+        return MRFROMLONG(0);
     case WM_HELP:
         WinDlgBox(HWND_DESKTOP, dialog, HelpDialog, NULLHANDLE, helpDialogId, nullptr);
         return MRFROMLONG(0);

@@ -11,6 +11,8 @@ inline constexpr ULONG WM_CLOSE = 0x0029;
 inline constexpr ULONG WM_DRAWITEM = 0x0037;
 inline constexpr ULONG WM_INITDLG = 0x003B;
 inline constexpr ULONG WM_SETICON = 0x0041;
+// The first message number a program may give its own messages.
+inline constexpr ULONG WM_USER = 0x1000;
 
 // Command sources, the low word of a WM_COMMAND's or WM_HELP's second parameter.
 inline constexpr USHORT CMDSRC_PUSHBUTTON = 1;
