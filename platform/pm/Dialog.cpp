@@ -1,5 +1,6 @@
 #include "platform/pm/Dialog.h"
 
+#include "platform/pm/FrameHints.h"
 #include "platform/pm/ListBox.h"
 #include "platform/pm/Pointer.h"
 #include "platform/pm/PmStyles.h"
@@ -174,6 +175,11 @@ ULONG Dialog::run(void* createParams)
     }
     message(WM_INITDLG, MPFROMHWND(focus), createParams);
     if (!dismissed_) {
+        // An owned dialog shares its owner's Window List entry, and so its task-bar name.
+        if (windowIconText().isEmpty() && parentWidget() != nullptr) {
+            setWindowIconText(parentWidget()->windowIconText());
+        }
+        announceFixedFrame(*this);
         exec();
     }
     return result_;
