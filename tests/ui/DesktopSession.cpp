@@ -162,11 +162,10 @@ std::string DesktopSession::start(int width, int height)
     return managerRuns(display_) ? std::string() : "openbox did not start";
 }
 
-std::map<std::string, std::vector<double>> measure(const std::string& program,
-    const std::vector<std::string>& arguments, const std::map<std::string, std::string>& changes,
-    int& exitStatus)
+std::map<std::string, std::string> measure(const std::string& program, const std::vector<std::string>& arguments,
+    const std::map<std::string, std::string>& changes, int& exitStatus)
 {
-    std::map<std::string, std::vector<double>> measures;
+    std::map<std::string, std::string> measures;
     int output[2];
     exitStatus = -1;
     if (::pipe2(output, O_CLOEXEC) != 0) {
@@ -189,15 +188,20 @@ std::map<std::string, std::vector<double>> measure(const std::string& program,
     std::stringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
-        std::stringstream fields(line);
-        std::string name;
-        fields >> name;
-        std::vector<double>& values = measures[name];
-        for (double value = 0; fields >> value;) {
-            values.push_back(value);
-        }
+        const std::size_t blank = line.find(' ');
+        measures[line.substr(0, blank)] = blank == std::string::npos ? std::string() : line.substr(blank + 1);
     }
     return measures;
+}
+
+std::vector<double> numbers(const std::string& value)
+{
+    std::vector<double> found;
+    std::stringstream fields(value);
+    for (double each = 0; fields >> each;) {
+        found.push_back(each);
+    }
+    return found;
 }
 
 } // namespace kestra::testing

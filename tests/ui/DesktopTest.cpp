@@ -163,6 +163,21 @@ int showWindow(int argc, char** argv)
     return 0;
 }
 
+// The main dialog until something presses Quit (a screen reader's client, say), or 20 s.
+int holdWindow(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    WindowedRun run;
+    run.program.drives = localDrives(3);
+    run.program.drives['D'].label = "DATA";
+    run.run([&](QDialog& main) {
+        std::printf("shown\n");
+        std::fflush(stdout);
+        static_cast<void>(QTest::qWaitFor([&] { return !main.isVisible(); }, 20000));
+    });
+    return 0;
+}
+
 class Desktop : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -195,7 +210,10 @@ protected:
             arguments.push_back(picture);
         }
         int status = -1;
-        auto measures = measure(selfPath, arguments, environment, status);
+        std::map<std::string, std::vector<double>> measures;
+        for (const auto& [name, value] : measure(selfPath, arguments, environment, status)) {
+            measures[name] = numbers(value);
+        }
         EXPECT_EQ(status, 0);
         EXPECT_EQ(measures["helpShown"], std::vector<double>{1});
         return measures;
@@ -295,6 +313,38 @@ TEST_F(Desktop, UnderTheDefaultThemeTooEveryTextKeepsItsContrast)
     EXPECT_EQ(measures["fixedPitch"], std::vector<double>{1});
 }
 
+bool screenReaderClientAvailable()
+{
+    return std::system("command -v dbus-run-session >/dev/null && /usr/bin/python3 -c 'import pyatspi' 2>/dev/null")
+        == 0;
+}
+
+TEST_F(Desktop, AScreenReaderSeesTheNamesTheGaugesValueAndEachDriveInWords)
+{
+    if (!screenReaderClientAvailable()) {
+        GTEST_SKIP() << "no AT-SPI client here (dbus-run-session and python3-pyatspi)";
+    }
+    int status = -1;
+    auto found = measure("dbus-run-session", {"--", "/usr/bin/python3", KESTRA_SCREEN_READER_PROBE, selfPath},
+        {{"DISPLAY", session->display()}, {"QT_QPA_PLATFORM", "xcb"}, {"QT_QPA_PLATFORMTHEME", ""}}, status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(found["found"], "1") << "the window is on the accessibility bus";
+    EXPECT_EQ(found["gaugeName"], "Space in use");
+    EXPECT_EQ(numbers(found["gaugeValue"]), (std::vector<double>{60, 0, 100}));
+    EXPECT_EQ(found["listName"], "Drives");
+    EXPECT_EQ(found["item0"],
+        "C:, capacity 4,096,000 thousands of bytes, free space 1,638,400 thousands of bytes, EXT4, label DISK0, "
+        "serial 1234:ABCD, most free");
+    EXPECT_EQ(found["description0"], "/");
+    EXPECT_EQ(found["item1"],
+        "D:, capacity 4,100,096 thousands of bytes, free space 1,634,304 thousands of bytes, EXT4, label DATA, "
+        "serial 1234:ABCD");
+    EXPECT_EQ(found["description1"], "/mnt/disk1");
+    EXPECT_EQ(found["keysQuit"], QKeySequence(Qt::ALT | Qt::Key_Q).toString(QKeySequence::NativeText).toStdString());
+    EXPECT_EQ(found["keysHelp"], QKeySequence(Qt::ALT | Qt::Key_H).toString(QKeySequence::NativeText).toStdString());
+    EXPECT_EQ(found["exit"], "0") << "Quit pressed over AT-SPI ends the window";
+}
+
 } // namespace
 } // namespace kestra::testing
 
@@ -303,6 +353,9 @@ int main(int argc, char** argv)
     kestra::testing::selfPath = std::filesystem::canonical("/proc/self/exe");
     if (argc > 1 && std::strcmp(argv[1], "--window") == 0) {
         return kestra::testing::showWindow(argc, argv);
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--hold") == 0) {
+        return kestra::testing::holdWindow(argc, argv);
     }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

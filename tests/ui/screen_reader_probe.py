@@ -1,0 +1,71 @@
+"""What a screen reader learns of the main dialog over AT-SPI.
+
+Runs PROGRAM --hold (the main dialog on scripted drives), finds it on the accessibility bus,
+prints one "name value" line per finding, then presses Quit through AT-SPI.
+Usage: screen_reader_probe.py PROGRAM
+"""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+
+def find(node, wanted, depth=0):
+    if node is None or depth > 30:
+        return None
+    if wanted(node):
+        return node
+    for index in range(node.childCount):
+        found = find(node.getChildAtIndex(index), wanted, depth + 1)
+        if found is not None:
+            return found
+    return None
+
+
+def application(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for index in range(desktop.childCount):
+        each = desktop.getChildAtIndex(index)
+        if each is not None and each.name == name:
+            return each
+    return None
+
+
+def main():
+    program = sys.argv[1]
+    environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    window = subprocess.Popen([program, "--hold"], env=environment, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True)
+    window.stdout.readline()  # "shown"
+    gauge = None
+    deadline = time.monotonic() + 15
+    while gauge is None and time.monotonic() < deadline:
+        app = application(os.path.basename(program))
+        gauge = find(app, lambda n: n.getRoleName() == "progress bar") if app else None
+        if gauge is None:
+            time.sleep(0.1)
+    if gauge is None:
+        print("found 0")
+        window.kill()
+        return
+    print("found 1")
+    value = gauge.queryValue()
+    print("gaugeName", gauge.name)
+    print("gaugeValue", value.currentValue, value.minimumValue, value.maximumValue)
+    drives = find(app, lambda n: n.getRoleName() == "list")
+    print("listName", drives.name)
+    for index in range(drives.childCount):
+        item = drives.getChildAtIndex(index)
+        print("item%d" % index, item.name)
+        print("description%d" % index, item.description)
+    for name in ("Refresh", "Quit", "Help"):
+        button = find(app, lambda n, name=name: n.getRoleName() == "push button" and n.name == name)
+        print("keys" + name, button.queryAction().getKeyBinding(0) if button else "")
+    quit_button = find(app, lambda n: n.getRoleName() == "push button" and n.name == "Quit")
+    quit_button.queryAction().doAction(0)
+    print("exit", window.wait(timeout=10))
+
+
+main()
