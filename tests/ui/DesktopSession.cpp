@@ -156,10 +156,10 @@ std::string DesktopSession::start(int width, int height)
         return "no free X display from :" + std::to_string(firstDisplay);
     }
     manager_ = spawn({"openbox"}, {{"DISPLAY", display_}}, -1);
-    for (int wait = 0; wait < 200 && !managerRuns(display_); ++wait) {
+    for (int wait = 0; wait < 600 && !managerRuns(display_); ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return managerRuns(display_) ? std::string() : "openbox did not start";
+    return managerRuns(display_) ? std::string() : "openbox did not take the display within 30 s";
 }
 
 std::map<std::string, std::string> measure(const std::string& program, const std::vector<std::string>& arguments,
