@@ -11,6 +11,7 @@ constexpr std::size_t letterColumn = 2;
 constexpr std::size_t capacityColumn = 5;
 constexpr std::size_t freeColumn = 20;
 constexpr std::size_t fieldWidth = 13;
+constexpr std::size_t afterFields = freeColumn + fieldWidth;
 
 // The words of a text, one blank between them.
 std::string words(std::string_view text)
@@ -73,6 +74,15 @@ std::string driveWords(const DriveRecord& record, const char* line, const char* 
     if (mostFree) {
         spoken += ", most free";
     }
+    return spoken;
+}
+
+std::string totalsWords(const char* line, const char* unitName)
+{
+    const std::string_view shown = std::strlen(line) > 0 ? std::string_view(line + 1) : std::string_view();
+    std::string spoken = afterFields < shown.size() ? words(shown.substr(afterFields)) : std::string();
+    spoken += ", capacity " + field(shown, capacityColumn) + ' ' + unitName;
+    spoken += ", free space " + field(shown, freeColumn) + ' ' + unitName;
     return spoken;
 }
 

@@ -13,4 +13,9 @@ namespace kestra {
 std::string driveWords(const DriveRecord& record, const char* line, const char* unitName, bool largest,
     bool mostFree);
 
+// A totals line (its own caption, then capacity and free space with their unit) and a
+// separator line as a screen reader should say them.
+std::string totalsWords(const char* line, const char* unitName);
+inline constexpr const char* separatorWords = "separator";
+
 } // namespace kestra

@@ -60,9 +60,11 @@ void WindowedReportSink::driveLine(char* line, bool holdsMaxFree, bool holdsMaxT
 
 void WindowedReportSink::totalsLine(const char* separator, const char* line, TotalsKind)
 {
-    addLine(separator);
-    addLine(line);
-    addLine(separator);
+    const HWND list = WinWindowFromID(survey_.dialogWindow, reportListId);
+    const std::string spoken = totalsWords(line, survey_.messages.entry(unitNameEntry(survey_.unitOption)));
+    WinSendMsg(list, LM_SETITEMSPOKENTEXT, MPFROMSHORT(addLine(separator)), MPFROMP(separatorWords));
+    WinSendMsg(list, LM_SETITEMSPOKENTEXT, MPFROMSHORT(addLine(line)), MPFROMP(spoken.c_str()));
+    WinSendMsg(list, LM_SETITEMSPOKENTEXT, MPFROMSHORT(addLine(separator)), MPFROMP(separatorWords));
 }
 
 void WindowedReportSink::grandTotalLine(const char*, char* line)

@@ -104,5 +104,30 @@ TEST(Accessibility, NamesGaugeValueAndDrivesInWords)
     });
 }
 
+TEST(Accessibility, TotalsAndSeparatorLinesInWordsToo)
+{
+    WindowedRun run;
+    run.program.drives = localDrives(1);
+    ScriptedDrive remote;
+    remote.remote = true;
+    remote.fsName = "nfs4";
+    remote.label = "nas:/export";
+    run.program.drives['D'] = remote;
+    run.run([&](QDialog& main) {
+        QAccessibleInterface* list = accessibleOf(main, 101);
+        std::vector<QAccessibleInterface*> lines = cells(*list);
+        ASSERT_EQ(lines.size(), 8u) << "local line, its totals block, remote line, its totals block";
+        for (std::size_t separator : {1u, 3u, 5u, 7u}) {
+            EXPECT_EQ(lines[separator]->text(QAccessible::Name), u"separator"_qs) << separator;
+        }
+        const QString local = lines[2]->text(QAccessible::Name);
+        EXPECT_TRUE(local.endsWith(u", capacity 4,096,000,000 bytes, free space 1,638,400,000 bytes"_qs))
+            << local.toStdString();
+        EXPECT_FALSE(local.startsWith(u' '));
+        EXPECT_FALSE(local.contains(u"  "_qs));
+        EXPECT_NE(local, lines[6]->text(QAccessible::Name)) << "each block says which total it is";
+    });
+}
+
 } // namespace
 } // namespace kestra::testing
