@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,13 +130,21 @@ std::string DesktopSession::start(int width, int height)
         }
     }
     const std::string screen = std::to_string(width) + 'x' + std::to_string(height) + "x24";
+    // Two servers started at once may both claim a display; the tests take turns choosing.
+    const int turn = ::open("/tmp/kestra-desktop-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (turn < 0 || ::flock(turn, LOCK_EX) != 0) {
+        return "cannot take a turn at choosing a display";
+    }
     for (int number = firstDisplay; number <= lastDisplay && server_ < 0; ++number) {
         struct stat lock {};
         if (::stat(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), &lock) == 0) {
             continue;
         }
+        // The server writes its display's number once it takes connections; it ends at once
+        // when another took the display first.
         int ready[2];
         if (::pipe2(ready, O_CLOEXEC) != 0) {
+            ::close(turn);
             return "no pipe";
         }
         ::fcntl(ready[1], F_SETFD, 0);
@@ -146,14 +155,15 @@ std::string DesktopSession::start(int width, int height)
         char answer[16] = {};
         const ssize_t got = ::read(ready[0], answer, sizeof answer - 1);
         ::close(ready[0]);
-        if (server_ > 0 && got > 0) {
+        if (server_ > 0 && got > 0 && std::atoi(answer) == number) {
             display_ = ':' + std::to_string(number);
         } else {
-            stop(server_); // the display was taken after all
+            stop(server_);
         }
     }
+    ::close(turn);
     if (server_ < 0) {
-        return "no free X display from :" + std::to_string(firstDisplay);
+        return "no free X display from :" + std::to_string(firstDisplay) + " to :" + std::to_string(lastDisplay);
     }
     manager_ = spawn({"openbox"}, {{"DISPLAY", display_}}, -1);
     for (int wait = 0; wait < 600 && !managerRuns(display_); ++wait) {
