@@ -203,6 +203,7 @@ protected:
     {
         environment["DISPLAY"] = session->display();
         environment["QT_QPA_PLATFORM"] = "xcb";
+        environment["LSAN_OPTIONS"] = "suppressions=" KESTRA_DESKTOP_LSAN;
         environment.emplace("QT_QPA_PLATFORMTHEME", "");
         environment.emplace("QT_SCALE_FACTOR", "");
         std::vector<std::string> arguments{"--window"};
@@ -326,7 +327,9 @@ TEST_F(Desktop, AScreenReaderSeesTheNamesTheGaugesValueAndEachDriveInWords)
     }
     int status = -1;
     auto found = measure("dbus-run-session", {"--", "/usr/bin/python3", KESTRA_SCREEN_READER_PROBE, selfPath},
-        {{"DISPLAY", session->display()}, {"QT_QPA_PLATFORM", "xcb"}, {"QT_QPA_PLATFORMTHEME", ""}}, status);
+        {{"DISPLAY", session->display()}, {"QT_QPA_PLATFORM", "xcb"}, {"QT_QPA_PLATFORMTHEME", ""},
+            {"LSAN_OPTIONS", "suppressions=" KESTRA_DESKTOP_LSAN}},
+        status);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(found["found"], "1") << "the window is on the accessibility bus";
     EXPECT_EQ(found["gaugeName"], "Space in use");

@@ -137,9 +137,9 @@ TEST_F(MountFollow, AHundredChangesInASecondGiveAtMostTwoSurveys)
         clock.start();
         for (int change = 0; change < 100; change += 2) {
             ASSERT_EQ(::mount("burst", burst.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
-            QTest::qWait(8);
+            QTest::qWait(5);
             ASSERT_EQ(::umount(burst.c_str()), 0) << std::strerror(errno);
-            QTest::qWait(8);
+            QTest::qWait(5);
         }
         const qint64 took = clock.elapsed();
         QTest::qWait(withinMilliseconds);
