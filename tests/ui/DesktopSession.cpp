@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -21,8 +22,6 @@ extern char** environ;
 namespace kestra::testing {
 namespace {
 
-constexpr int firstDisplay = 140;
-constexpr int lastDisplay = 199;
 
 std::vector<char*> pointers(std::vector<std::string>& texts)
 {
@@ -51,9 +50,10 @@ std::vector<std::string> environmentWith(const std::map<std::string, std::string
     return kept;
 }
 
-// Starts a program with its output to outputFd (or nowhere) and its errors nowhere; it
-// inherits every descriptor that is not close-on-exec. The child's pid, or -1.
-int spawn(std::vector<std::string> command, const std::map<std::string, std::string>& changes, int outputFd)
+// Starts a program with its output to outputFd (or nowhere) and its errors to errorFd (or
+// nowhere); it inherits every descriptor that is not close-on-exec. The child's pid, or -1.
+int spawn(std::vector<std::string> command, const std::map<std::string, std::string>& changes, int outputFd,
+    int errorFd = -1)
 {
     std::vector<std::string> environment = environmentWith(changes);
     posix_spawn_file_actions_t actions;
@@ -63,7 +63,11 @@ int spawn(std::vector<std::string> command, const std::map<std::string, std::str
     } else {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     }
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (errorFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     pid_t child = -1;
     const int started = posix_spawnp(
         &child, command.front().c_str(), &actions, nullptr, pointers(command).data(), pointers(environment).data());
@@ -78,6 +82,19 @@ void stop(int& pid)
         ::waitpid(pid, nullptr, 0);
     }
     pid = -1;
+}
+
+// Whether the display answers with the screen we asked our server for.
+bool serverAnswers(const std::string& display, int width, int height)
+{
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    bool answers = xcb_connection_has_error(connection) == 0;
+    if (answers) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        answers = screen->width_in_pixels == width && screen->height_in_pixels == height;
+    }
+    xcb_disconnect(connection);
+    return answers;
 }
 
 bool managerRuns(const std::string& display)
@@ -129,34 +146,52 @@ std::string DesktopSession::start(int width, int height)
             return std::string(program) + " is not installed";
         }
     }
+    // A server of someone else's may take the display in the same moment: then try the next.
+    std::string why;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        why = startOnce(width, height);
+        if (why.empty()) {
+            return why;
+        }
+        stop(manager_);
+        stop(server_);
+    }
+    return why;
+}
+
+std::string DesktopSession::startOnce(int width, int height)
+{
     const std::string screen = std::to_string(width) + 'x' + std::to_string(height) + "x24";
     // Two servers started at once may both claim a display; the tests take turns choosing.
     const int turn = ::open("/tmp/kestra-desktop-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (turn < 0 || ::flock(turn, LOCK_EX) != 0) {
         return "cannot take a turn at choosing a display";
     }
-    for (int number = firstDisplay; number <= lastDisplay && server_ < 0; ++number) {
+    for (; nextDisplay_ <= lastDisplay && server_ < 0; ++nextDisplay_) {
+        const std::string number = std::to_string(nextDisplay_);
         struct stat lock {};
-        if (::stat(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), &lock) == 0) {
+        if (::stat(("/tmp/.X" + number + "-lock").c_str(), &lock) == 0) {
             continue;
         }
         // The server writes its display's number once it takes connections; it ends at once
         // when another took the display first.
         int ready[2];
         if (::pipe2(ready, O_CLOEXEC) != 0) {
-            ::close(turn);
-            return "no pipe";
+            break;
         }
         ::fcntl(ready[1], F_SETFD, 0);
-        server_ = spawn({"Xvfb", ':' + std::to_string(number), "-screen", "0", screen, "-nolisten", "tcp",
-                            "-displayfd", std::to_string(ready[1])},
+        server_ = spawn(
+            {"Xvfb", ':' + number, "-screen", "0", screen, "-nolisten", "tcp", "-displayfd", std::to_string(ready[1])},
             {}, -1);
         ::close(ready[1]);
         char answer[16] = {};
         const ssize_t got = ::read(ready[0], answer, sizeof answer - 1);
         ::close(ready[0]);
-        if (server_ > 0 && got > 0 && std::atoi(answer) == number) {
-            display_ = ':' + std::to_string(number);
+        // Someone else's server on the same number in another mount namespace (its own /tmp) can
+        // hold the abstract socket, where clients go first: the display must answer us.
+        if (server_ > 0 && got > 0 && std::string(answer, std::strcspn(answer, "\n")) == number
+            && serverAnswers(':' + number, width, height)) {
+            display_ = ':' + number;
         } else {
             stop(server_);
         }
@@ -165,11 +200,27 @@ std::string DesktopSession::start(int width, int height)
     if (server_ < 0) {
         return "no free X display from :" + std::to_string(firstDisplay) + " to :" + std::to_string(lastDisplay);
     }
-    manager_ = spawn({"openbox"}, {{"DISPLAY", display_}}, -1);
-    for (int wait = 0; wait < 600 && !managerRuns(display_); ++wait) {
+    ++nextDisplay_;
+    char said[] = "/tmp/kestra-openbox-XXXXXX";
+    const int saying = ::mkstemp(said);
+    manager_ = spawn({"openbox"}, {{"DISPLAY", display_}}, saying, saying);
+    ::close(saying);
+    std::ifstream words(said);
+    ::unlink(said);
+    for (int wait = 0; wait < 600; ++wait) {
+        if (managerRuns(display_)) {
+            return {};
+        }
+        int status = 0;
+        if (::waitpid(manager_, &status, WNOHANG) == manager_) {
+            manager_ = -1;
+            std::string first;
+            std::getline(words, first);
+            return "openbox ended at once on " + display_ + " (status " + std::to_string(status) + "): " + first;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return managerRuns(display_) ? std::string() : "openbox did not take the display within 30 s";
+    return "openbox did not take " + display_ + " within 30 s";
 }
 
 std::map<std::string, std::string> measure(const std::string& program, const std::vector<std::string>& arguments,

@@ -20,6 +20,12 @@ public:
     const std::string& display() const { return display_; }
 
 private:
+    static constexpr int firstDisplay = 140;
+    static constexpr int lastDisplay = 199;
+
+    std::string startOnce(int width, int height);
+
+    int nextDisplay_ = firstDisplay;
     int server_ = -1;
     int manager_ = -1;
     std::string display_;

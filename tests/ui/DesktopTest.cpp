@@ -331,6 +331,7 @@ TEST_F(Desktop, AScreenReaderSeesTheNamesTheGaugesValueAndEachDriveInWords)
             {"LSAN_OPTIONS", "suppressions=" KESTRA_DESKTOP_LSAN}},
         status);
     EXPECT_EQ(status, 0);
+    EXPECT_EQ(found["error"], "");
     ASSERT_EQ(found["found"], "1") << "the window is on the accessibility bus";
     EXPECT_EQ(found["gaugeName"], "Space in use");
     EXPECT_EQ(numbers(found["gaugeValue"]), (std::vector<double>{60, 0, 100}));

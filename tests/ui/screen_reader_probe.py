@@ -33,39 +33,52 @@ def application(name):
     return None
 
 
+def wait_for(find_it, seconds=15):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = find_it()
+        if found is not None:
+            return found
+        time.sleep(0.1)
+    return None
+
+
 def main():
     program = sys.argv[1]
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     window = subprocess.Popen([program, "--hold"], env=environment, stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, text=True)
-    window.stdout.readline()  # "shown"
-    gauge = None
-    deadline = time.monotonic() + 15
-    while gauge is None and time.monotonic() < deadline:
-        app = application(os.path.basename(program))
-        gauge = find(app, lambda n: n.getRoleName() == "progress bar") if app else None
-        if gauge is None:
-            time.sleep(0.1)
-    if gauge is None:
-        print("found 0")
-        window.kill()
-        return
-    print("found 1")
-    value = gauge.queryValue()
-    print("gaugeName", gauge.name)
-    print("gaugeValue", value.currentValue, value.minimumValue, value.maximumValue)
-    drives = find(app, lambda n: n.getRoleName() == "list")
-    print("listName", drives.name)
-    for index in range(drives.childCount):
-        item = drives.getChildAtIndex(index)
-        print("item%d" % index, item.name)
-        print("description%d" % index, item.description)
-    for name in ("Refresh", "Quit", "Help"):
-        button = find(app, lambda n, name=name: n.getRoleName() == "push button" and n.name == name)
-        print("keys" + name, button.queryAction().getKeyBinding(0) if button else "")
-    quit_button = find(app, lambda n: n.getRoleName() == "push button" and n.name == "Quit")
-    quit_button.queryAction().doAction(0)
-    print("exit", window.wait(timeout=10))
+    try:
+        window.stdout.readline()  # "shown"
+        name = os.path.basename(program)
+        app = wait_for(lambda: application(name))
+        gauge = app and wait_for(lambda: find(app, lambda n: n.getRoleName() == "progress bar"))
+        drives = app and wait_for(lambda: find(app, lambda n: n.getRoleName() == "list" and n.name == "Drives"
+                                               and n.childCount >= 3))
+        if gauge is None or drives is None:
+            print("found 0")
+            return
+        print("found 1")
+        value = gauge.queryValue()
+        print("gaugeName", gauge.name)
+        print("gaugeValue", value.currentValue, value.minimumValue, value.maximumValue)
+        print("listName", drives.name)
+        for index in range(drives.childCount):
+            item = drives.getChildAtIndex(index)
+            print("item%d" % index, item.name)
+            print("description%d" % index, item.description)
+        for label in ("Refresh", "Quit", "Help"):
+            button = find(app, lambda n, label=label: n.getRoleName() == "push button" and n.name == label)
+            print("keys" + label, button.queryAction().getKeyBinding(0) if button else "")
+        quit_button = find(app, lambda n: n.getRoleName() == "push button" and n.name == "Quit")
+        quit_button.queryAction().doAction(0)
+        print("exit", window.wait(timeout=10))
+    except Exception as error:  # the test reads what was found up to here
+        print("error", type(error).__name__, error)
+    finally:
+        if window.poll() is None:
+            window.kill()
+            window.wait()
 
 
 main()
