@@ -9,6 +9,8 @@ class MountPointLookup {
 public:
     virtual ~MountPointLookup() = default;
     virtual std::string mountPoint(char letter) const = 0;
+    // The file system's full type name there; empty when not known.
+    virtual std::string fileSystemType(char) const { return {}; }
 };
 
 } // namespace kestra

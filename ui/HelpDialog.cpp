@@ -1,6 +1,7 @@
 #include "ui/HelpDialog.h"
 
 #include "platform/pm/PmWin.h"
+#include "ui/SpokenNames.h"
 #include "ui/SystemMenu.h"
 #include "ui/Templates.h"
 #include "ui/WindowedProcess.h"
@@ -25,6 +26,7 @@ MRESULT HelpDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2)
         WinSetWindowText(dialog, process.survey->messages.entry(titleEntry));
         WinSetDlgItemText(dialog, helpLastLineId, process.survey->messages.entry(lastLineEntry));
         trimSystemMenu(dialog);
+        nameHelpControls(dialog);
         return MRFROMLONG(FALSE);
     case WM_COMMAND:
         if (SHORT1FROMMP(mp1) == DID_OK || SHORT1FROMMP(mp1) == DID_CANCEL) {

@@ -5,6 +5,7 @@
 #include "survey/Totals.h"
 #include "ui/Gauge.h"
 #include "ui/HelpDialog.h"
+#include "ui/SpokenNames.h"
 #include "ui/SystemMenu.h"
 #include "ui/Templates.h"
 #include "ui/WindowedProcess.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr std::uint32_t titleEntry = 6;
 constexpr std::size_t switchTitleLength = 30;
+// Posted when the mount table has changed: the window follows the machine as Refresh would.
+constexpr ULONG WM_MOUNTTABLECHANGED = WM_USER;
 
 void addSwitchEntry(HWND dialog, const char* title)
 {
@@ -62,7 +65,9 @@ void create(HWND dialog)
     addSwitchEntry(dialog, title);
     trimSystemMenu(dialog);
     WinSetWindowText(dialog, title);
+    nameMainControls(dialog);
     refresh(dialog, true);
+    WinStartMountNotify(dialog, WM_MOUNTTABLECHANGED);
 }
 
 } // namespace
@@ -88,6 +93,9 @@ MRESULT MainDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2)
             break;
         }
         break;
+    case WM_MOUNTTABLECHANGED:
+        refresh(dialog, false);
+        return MRFROMLONG(0);
     case WM_HELP:
         WinDlgBox(HWND_DESKTOP, dialog, HelpDialog, NULLHANDLE, helpDialogId, nullptr);
         return MRFROMLONG(0);

@@ -2,6 +2,7 @@
 
 #include "platform/pm/PmWin.h"
 #include "report/ReportLayout.h"
+#include "ui/DriveWords.h"
 #include "ui/Templates.h"
 
 #include <string>
@@ -35,20 +36,35 @@ USHORT WindowedReportSink::addLine(const char* line)
 
 void WindowedReportSink::driveLine(char* line, bool holdsMaxFree, bool holdsMaxTotal)
 {
+    const char letter = line[1 + letterColumn];
+    const DriveRecord* record = survey_.firstRecord;
+    while (record != nullptr && record->letter != letter) {
+        record = record->next;
+    }
+    std::string spoken = record == nullptr ? std::string()
+                                           : driveWords(*record, line,
+                                               survey_.messages.entry(unitNameEntry(survey_.unitOption)),
+                                               holdsMaxTotal, holdsMaxFree);
     putMarks(line, holdsMaxFree, holdsMaxTotal);
     const USHORT row = addLine(line);
+    const HWND list = WinWindowFromID(survey_.dialogWindow, reportListId);
+    WinSendMsg(list, LM_SETITEMSPOKENTEXT, MPFROMSHORT(row), MPFROMP(spoken.c_str()));
     if (mountPoints_ != nullptr) {
-        std::string where = mountPoints_->mountPoint(line[1 + letterColumn]);
-        WinSendMsg(WinWindowFromID(survey_.dialogWindow, reportListId), LM_SETITEMTIPTEXT, MPFROMSHORT(row),
-            MPFROMP(where.c_str()));
+        const std::string where = mountPoints_->mountPoint(letter);
+        const std::string type = mountPoints_->fileSystemType(letter);
+        const std::string tip = type.empty() || where.empty() ? where : where + "  (" + type + ")";
+        WinSendMsg(list, LM_SETITEMTIPTEXT, MPFROMSHORT(row), MPFROMP(tip.c_str()));
+        WinSendMsg(list, LM_SETITEMDESCRIPTION, MPFROMSHORT(row), MPFROMP(where.c_str()));
     }
 }
 
 void WindowedReportSink::totalsLine(const char* separator, const char* line, TotalsKind)
 {
-    addLine(separator);
-    addLine(line);
-    addLine(separator);
+    const HWND list = WinWindowFromID(survey_.dialogWindow, reportListId);
+    const std::string spoken = totalsWords(line, survey_.messages.entry(unitNameEntry(survey_.unitOption)));
+    WinSendMsg(list, LM_SETITEMSPOKENTEXT, MPFROMSHORT(addLine(separator)), MPFROMP(separatorWords));
+    WinSendMsg(list, LM_SETITEMSPOKENTEXT, MPFROMSHORT(addLine(line)), MPFROMP(spoken.c_str()));
+    WinSendMsg(list, LM_SETITEMSPOKENTEXT, MPFROMSHORT(addLine(separator)), MPFROMP(separatorWords));
 }
 
 void WindowedReportSink::grandTotalLine(const char*, char* line)

@@ -11,7 +11,8 @@ namespace kestra {
 // Places the composed report in the main dialog: the lines in list box 101, the captions in
 // static 108, the ruler in 110 and the grand total line in 106. Each control is found by id
 // through the survey's dialogWindow before each call. A drive line's tooltip names the
-// letter's mount point.
+// letter's mount point and full file-system type; a screen reader says the line in words, with
+// the mount point as its description.
 class WindowedReportSink final : public ReportSink {
 public:
     WindowedReportSink(const WindowedSurvey& survey, const MountPointLookup* mountPoints);

@@ -1,5 +1,7 @@
 #include "platform/cp/LinuxControlProgram.h"
 
+#include "platform/cp/FileSystemName.h"
+
 #include "survey/DriveWalk.h"
 
 #include <algorithm>
@@ -76,6 +78,13 @@ std::string LinuxControlProgram::mountPoint(char letter) const
     return drive == nullptr ? std::string() : drive->mountPoint;
 }
 
+std::string LinuxControlProgram::fileSystemType(char letter) const
+{
+    const char name[] = {letter, ':', '\0'};
+    const host::HostDrive* drive = model_->drive(indexOfDeviceName(name));
+    return drive == nullptr ? std::string() : drive->fsType;
+}
+
 // Linux never shows a pop-up for a drive, so there is no mode to set; the probe calls this
 // first on every survey, which makes it the place where a survey reads the mount table once.
 APIRET LinuxControlProgram::DosError(ULONG)
@@ -102,11 +111,12 @@ APIRET LinuxControlProgram::DosQueryFSAttach(PCSZ pszDeviceName, ULONG, ULONG ul
     const char name[] = {static_cast<char>('A' + index), ':'};
     const std::string_view deviceName(name, sizeof name);
     const std::string_view attachData = remote ? std::string_view(drive->source) : std::string_view();
+    const std::string fsdName = fileSystemName(drive->fsType);
 
     const FSQBUFFER2 header{remote ? FSAT_REMOTEDRV : FSAT_LOCALDRV, static_cast<USHORT>(deviceName.size()),
-                           static_cast<USHORT>(drive->fsType.size()), static_cast<USHORT>(attachData.size()), {}};
+                           static_cast<USHORT>(fsdName.size()), static_cast<USHORT>(attachData.size()), {}};
     std::string reply(reinterpret_cast<const char*>(&header), fsqNameOffset);
-    for (std::string_view text : {deviceName, std::string_view(drive->fsType), attachData}) {
+    for (std::string_view text : {deviceName, std::string_view(fsdName), attachData}) {
         reply.append(text);
         reply.push_back('\0');
     }

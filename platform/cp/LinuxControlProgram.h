@@ -24,6 +24,8 @@ public:
 
     // For the report list's tooltips: where the letter is mounted, from the last survey's table.
     std::string mountPoint(char letter) const override;
+    // The mount table's own name of the letter's file system, for the same tooltips.
+    std::string fileSystemType(char letter) const override;
 
 private:
     std::unique_ptr<host::DriveModel> model_;

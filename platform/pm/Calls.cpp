@@ -56,6 +56,18 @@ BOOL WinSetWindowText(HWND window, PCSZ text)
     return target != nullptr && target->setText(textFromPm(text)) ? TRUE : FALSE;
 }
 
+BOOL WinPostMsg(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    Window* target = windowFromHandle(window);
+    if (target == nullptr || target->widget() == nullptr) {
+        return FALSE;
+    }
+    // The handle, not the window, travels: a window gone meanwhile gets nothing.
+    QMetaObject::invokeMethod(
+        target->widget(), [window, msg, mp1, mp2] { WinSendMsg(window, msg, mp1, mp2); }, Qt::QueuedConnection);
+    return TRUE;
+}
+
 BOOL WinSetDlgItemText(HWND dialog, ULONG id, PCSZ text)
 {
     return WinSetWindowText(WinWindowFromID(dialog, id), text);

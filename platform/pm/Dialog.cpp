@@ -1,5 +1,6 @@
 #include "platform/pm/Dialog.h"
 
+#include "platform/pm/FrameHints.h"
 #include "platform/pm/ListBox.h"
 #include "platform/pm/Pointer.h"
 #include "platform/pm/PmStyles.h"
@@ -12,8 +13,10 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 namespace kestra::pm {
@@ -61,7 +64,9 @@ Dialog::Dialog(const DLGTEMPLATE& dialogTemplate, PFNWP procedure, QWidget* owne
         systemMenu_ = makeSystemMenu(frameFlags, frame.style);
     }
     setFixedSize(units.x(frame.cx), units.y(frame.cy));
-    place(frame, units);
+    fromLeft_ = units.x(frame.x);
+    fromBottom_ = units.y(frame.y);
+    place();
 }
 
 Dialog::~Dialog() = default;
@@ -95,19 +100,68 @@ void Dialog::createChild(const DLGTITEM& item, const DialogUnits& units, SHORT d
     }
     shown->setGeometry(area);
     shown->setVisible((item.style & WS_VISIBLE) != 0);
+    shown->installEventFilter(this);
+    auto* list = dynamic_cast<ListBox*>(child);
+    if (list != nullptr && (item.style & WS_TABSTOP) == 0 && scrollList_ == nullptr) {
+        scrollList_ = list;
+    }
     children_.push_back(child);
 }
 
-void Dialog::place(const DLGTITEM& frame, const DialogUnits& units)
+// A list box without a tab stop is never where the keys go, so the dialog scrolls it for the
+// scrolling keys wherever the focus is.
+bool Dialog::scrollsList(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || scrollList_ == nullptr) {
+        return false;
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    return (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && scrollList_->scrollForKey(key->key());
+}
+
+bool Dialog::eventFilter(QObject* watched, QEvent* event)
+{
+    return scrollsList(event) || QDialog::eventFilter(watched, event);
+}
+
+void Dialog::keyPressEvent(QKeyEvent* event)
+{
+    if (!scrollsList(event)) {
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void Dialog::place()
 {
     QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) {
         return;
     }
+    // The frame's own edges are known once the window manager has framed the window; until
+    // then an owner's frame is the best guess.
+    QMargins edges;
+    if (windowHandle() != nullptr && windowHandle()->isVisible()) {
+        edges = windowHandle()->frameMargins();
+    } else if (parentWidget() != nullptr && parentWidget()->windowHandle() != nullptr) {
+        edges = parentWidget()->windowHandle()->frameMargins();
+    }
+    placedEdges_ = edges;
     QRect desktop = screen->availableGeometry();
-    int left = desktop.left() + units.x(frame.x);
-    int top = desktop.bottom() + 1 - units.y(frame.y) - height();
+    QSize whole = size().grownBy(edges);
+    int left = std::min(desktop.left() + fromLeft_, desktop.right() + 1 - whole.width());
+    int top = desktop.bottom() + 1 - fromBottom_ - whole.height();
     move(std::max(desktop.left(), left), std::max(desktop.top(), top));
+}
+
+bool Dialog::event(QEvent* event)
+{
+    bool framed = event->type() == QEvent::Move || event->type() == QEvent::Show;
+    bool handled = QDialog::event(event);
+    if (framed && windowHandle() != nullptr && windowHandle()->isVisible()
+        && windowHandle()->frameMargins() != placedEdges_) {
+        place();
+    }
+    return handled;
 }
 
 ULONG Dialog::run(void* createParams)
@@ -121,6 +175,11 @@ ULONG Dialog::run(void* createParams)
     }
     message(WM_INITDLG, MPFROMHWND(focus), createParams);
     if (!dismissed_) {
+        // An owned dialog shares its owner's Window List entry, and so its task-bar name.
+        if (windowIconText().isEmpty() && parentWidget() != nullptr) {
+            setWindowIconText(parentWidget()->windowIconText());
+        }
+        announceFixedFrame(*this);
         exec();
     }
     return result_;

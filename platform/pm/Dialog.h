@@ -6,14 +6,18 @@
 #include "platform/pm/Window.h"
 
 #include <QDialog>
+#include <QMargins>
 #include <memory>
 #include <vector>
 
 namespace kestra::pm {
 
+class ListBox;
+
 // A dialog made from a template and driven by its dialog procedure. Escape sends
 // WM_COMMAND DID_CANCEL, a close request from the frame WM_CLOSE; what remains of the
 // system menu is offered as the dialog's context menu, as far as its commands work here.
+// The scrolling keys scroll its list box without a tab stop from anywhere in the dialog.
 class Dialog : public QDialog, public Window {
 public:
     Dialog(const DLGTEMPLATE& dialogTemplate, PFNWP procedure, QWidget* owner);
@@ -33,16 +37,26 @@ public:
     void reject() override;
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void createChild(const DLGTITEM& item, const DialogUnits& units, SHORT dialogCy);
-    void place(const DLGTITEM& frame, const DialogUnits& units);
+    // The whole frame on the screen's usable area, placed from its lower left as the
+    // template says; again when the window manager's frame turns out other than assumed.
+    void place();
+    bool scrollsList(QEvent* event);
 
     PFNWP procedure_;
     std::vector<Window*> children_; // template order; owned as Qt children
     std::unique_ptr<Menu> systemMenu_;
+    ListBox* scrollList_ = nullptr;
+    int fromLeft_ = 0;
+    int fromBottom_ = 0;
+    QMargins placedEdges_;
     bool dismissed_ = false;
     ULONG result_ = 0;
 };

@@ -1,9 +1,12 @@
 #include "platform/pm/ListBox.h"
 
+#include "platform/pm/PmAdditions.h"
 #include "platform/pm/PmMessages.h"
 #include "platform/pm/PmStyles.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -61,6 +64,65 @@ ListBox::ListBox(const DLGTITEM& item, QWidget* parent, int textIndent)
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     textStart_ = std::max(0, textIndent - frameWidth());
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+}
+
+int ListBox::lineHeight() const
+{
+    return std::max(1, fontMetrics().height());
+}
+
+void ListBox::fitWholeLines()
+{
+    const int bottom = viewportMargins().bottom();
+    const int rest = (viewport()->height() + bottom) % lineHeight();
+    if (rest != bottom) {
+        setViewportMargins(0, 0, 0, rest);
+    }
+}
+
+bool ListBox::viewportEvent(QEvent* event)
+{
+    bool handled = QListWidget::viewportEvent(event);
+    if (event->type() == QEvent::Resize) {
+        fitWholeLines();
+    }
+    return handled;
+}
+
+bool ListBox::scrollForKey(int key)
+{
+    QScrollBar* vertical = verticalScrollBar();
+    QScrollBar* horizontal = horizontalScrollBar();
+    switch (key) {
+    case Qt::Key_Up:
+        vertical->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return true;
+    case Qt::Key_Down:
+        vertical->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return true;
+    case Qt::Key_PageUp:
+        vertical->triggerAction(QAbstractSlider::SliderPageStepSub);
+        return true;
+    case Qt::Key_PageDown:
+        vertical->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        return true;
+    case Qt::Key_Home:
+        vertical->triggerAction(QAbstractSlider::SliderToMinimum);
+        return true;
+    case Qt::Key_End:
+        vertical->triggerAction(QAbstractSlider::SliderToMaximum);
+        return true;
+    case Qt::Key_Left:
+        horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return true;
+    case Qt::Key_Right:
+        horizontal->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return true;
+    default:
+        return false;
+    }
 }
 
 MRESULT ListBox::message(ULONG msg, MPARAM mp1, MPARAM mp2)
@@ -75,15 +137,24 @@ MRESULT ListBox::message(ULONG msg, MPARAM mp1, MPARAM mp2)
     case LM_DELETEALL:
         clear();
         return MRFROMLONG(TRUE);
-    case LM_SETITEMTIPTEXT: {
+    case LM_SETITEMTIPTEXT:
+    case LM_SETITEMSPOKENTEXT:
+    case LM_SETITEMDESCRIPTION: {
         QListWidgetItem* line = item(static_cast<SHORT>(SHORT1FROMMP(mp1)));
         if (line == nullptr) {
             return MRFROMLONG(FALSE);
         }
-        // Plain text always: a tooltip would take markup in outside input for rich text.
-        QString tip = textFromPm(static_cast<PCSZ>(PVOIDFROMMP(mp2)));
-        line->setToolTip(
-            tip.isEmpty() ? QString() : QStringLiteral("<p style='white-space:pre'>%1</p>").arg(tip.toHtmlEscaped()));
+        QString text = textFromPm(static_cast<PCSZ>(PVOIDFROMMP(mp2)));
+        if (msg == LM_SETITEMSPOKENTEXT) {
+            line->setData(Qt::AccessibleTextRole, text);
+        } else if (msg == LM_SETITEMDESCRIPTION) {
+            line->setData(Qt::AccessibleDescriptionRole, text);
+        } else {
+            // Plain text always: a tooltip would take markup in outside input for rich text.
+            line->setToolTip(text.isEmpty()
+                    ? QString()
+                    : QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped()));
+        }
         return MRFROMLONG(TRUE);
     }
     default:

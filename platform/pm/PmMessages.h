@@ -11,6 +11,8 @@ inline constexpr ULONG WM_CLOSE = 0x0029;
 inline constexpr ULONG WM_DRAWITEM = 0x0037;
 inline constexpr ULONG WM_INITDLG = 0x003B;
 inline constexpr ULONG WM_SETICON = 0x0041;
+// The first message number a program may give its own messages.
+inline constexpr ULONG WM_USER = 0x1000;
 
 // Command sources, the low word of a WM_COMMAND's or WM_HELP's second parameter.
 inline constexpr USHORT CMDSRC_PUSHBUTTON = 1;
@@ -22,8 +24,6 @@ inline constexpr USHORT DID_CANCEL = 2;
 // List box.
 inline constexpr ULONG LM_INSERTITEM = 0x0161;
 inline constexpr ULONG LM_DELETEALL = 0x016E;
-// Our own, no Presentation Manager message: mp1 the item index, mp2 the item's tooltip text.
-inline constexpr ULONG LM_SETITEMTIPTEXT = 0x01F0;
 inline constexpr SHORT LIT_END = -1;
 
 // Slider.

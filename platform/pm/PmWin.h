@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/pm/PmAdditions.h"
 #include "platform/pm/PmMessages.h"
 #include "platform/pm/PmTypes.h"
 
@@ -23,6 +24,8 @@ MRESULT WinDefDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinSetWindowText(HWND window, PCSZ text);
 BOOL WinSetDlgItemText(HWND dialog, ULONG id, PCSZ text);
 MRESULT WinSendMsg(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Queues the message for the window; it is sent from the event loop, unless the window is gone.
+BOOL WinPostMsg(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinSendDlgItemMsg(HWND dialog, ULONG id, ULONG msg, MPARAM mp1, MPARAM mp2);
 HWND WinWindowFromID(HWND parent, ULONG id);
 

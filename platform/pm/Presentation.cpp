@@ -1,14 +1,82 @@
 #include "platform/pm/Presentation.h"
 
+#include "platform/pm/Contrast.h"
 #include "platform/pm/PmStyles.h"
 
+#include <QAbstractScrollArea>
 #include <QColor>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPalette>
 #include <QString>
 #include <QWidget>
 
 namespace kestra::pm {
+namespace {
+
+// The system colours a template is drawn against.
+constexpr QRgb windowTextColour = 0x000000;
+constexpr QRgb windowColour = 0xFFFFFF;
+constexpr QRgb dialogBackgroundColour = 0xCCCCCC;
+constexpr QRgb hiliteForegroundColour = 0xFFFFFF;
+constexpr QRgb hiliteBackgroundColour = 0x808080;
+
+// The desktop's answer for the fixed font is not always a fixed-pitch font (some platform
+// themes hand their general font for every role); the columns need one.
+QFont fixedPitchFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontInfo(font).fixedPitch()) {
+        return font;
+    }
+    font = QFont(QStringLiteral("monospace"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    if (QFontInfo(font).fixedPitch()) {
+        return font;
+    }
+    for (const QString& family : QFontDatabase::families()) {
+        if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family)) {
+            return QFont(family);
+        }
+    }
+    return font;
+}
+
+struct ColourPair {
+    QPalette::ColorRole foreground;
+    QPalette::ColorRole background;
+    QRgb designedForeground;
+    QRgb designedBackground;
+    bool foregroundFixed = false;
+    bool backgroundFixed = false;
+};
+
+// Where a template fixes one colour of a pair, the other is the desktop's only while the text
+// stays readable on it; else it is the colour the template was drawn against. Enabled controls
+// draw with the active and inactive colours. Answers whether a background changed.
+bool holdContrast(QPalette& palette, const ColourPair& pair)
+{
+    if (pair.foregroundFixed == pair.backgroundFixed) {
+        return false;
+    }
+    bool backgroundChanged = false;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        if (contrastRatio(palette.color(group, pair.foreground), palette.color(group, pair.background))
+            >= heldContrast) {
+            continue;
+        }
+        if (pair.foregroundFixed) {
+            palette.setColor(group, pair.background, QColor::fromRgb(pair.designedBackground));
+            backgroundChanged = true;
+        } else {
+            palette.setColor(group, pair.foreground, QColor::fromRgb(pair.designedForeground));
+        }
+    }
+    return backgroundChanged;
+}
+
+} // namespace
 
 QFont fontFromNameSize(PCSZ nameSize, const QFont& fallback)
 {
@@ -20,13 +88,21 @@ QFont fontFromNameSize(PCSZ nameSize, const QFont& fallback)
         return fallback;
     }
     QString face = text.mid(dot + 1);
-    QFont font = face == u"System Monospaced" ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(face);
+    QFont font = face == u"System Monospaced" ? fixedPitchFont() : QFont(face);
     font.setPointSize(points);
     return font;
 }
 
 void applyPresParams(QWidget& widget, std::span<const PRESPARAM> presParams)
 {
+    // A control with a view of its own (a list box) draws on the window colour, the others on
+    // their dialog's background.
+    const bool ownView = qobject_cast<QAbstractScrollArea*>(&widget) != nullptr;
+    const QPalette::ColorRole text = ownView ? QPalette::Text : QPalette::WindowText;
+    const QPalette::ColorRole background = ownView ? QPalette::Base : QPalette::Window;
+    ColourPair normal{text, background, windowTextColour, ownView ? windowColour : dialogBackgroundColour};
+    ColourPair hilite{QPalette::HighlightedText, QPalette::Highlight, hiliteForegroundColour, hiliteBackgroundColour};
+
     QPalette palette = widget.palette();
     for (const PRESPARAM& param : presParams) {
         QColor colour = QColor::fromRgb(param.rgb);
@@ -34,15 +110,19 @@ void applyPresParams(QWidget& widget, std::span<const PRESPARAM> presParams)
         case PP_FOREGROUNDCOLOR:
             palette.setColor(QPalette::WindowText, colour);
             palette.setColor(QPalette::Text, colour);
+            normal.foregroundFixed = true;
             break;
         case PP_BACKGROUNDCOLOR:
-            palette.setColor(QPalette::Base, colour);
+            palette.setColor(background, colour);
+            normal.backgroundFixed = true;
             break;
         case PP_HILITEFOREGROUNDCOLOR:
             palette.setColor(QPalette::HighlightedText, colour);
+            hilite.foregroundFixed = true;
             break;
         case PP_HILITEBACKGROUNDCOLOR:
             palette.setColor(QPalette::Highlight, colour);
+            hilite.backgroundFixed = true;
             break;
         case PP_FONTNAMESIZE:
             widget.setFont(fontFromNameSize(param.text, widget.font()));
@@ -51,7 +131,13 @@ void applyPresParams(QWidget& widget, std::span<const PRESPARAM> presParams)
             break;
         }
     }
+    bool ownBackground = normal.backgroundFixed;
+    ownBackground = holdContrast(palette, normal) || ownBackground;
+    holdContrast(palette, hilite);
     widget.setPalette(palette);
+    if (ownBackground && !ownView) {
+        widget.setAutoFillBackground(true);
+    }
 }
 
 } // namespace kestra::pm

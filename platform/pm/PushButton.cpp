@@ -3,6 +3,8 @@
 #include "platform/pm/PmStyles.h"
 #include "platform/pm/PmWin.h"
 
+#include <QShortcutEvent>
+
 namespace kestra::pm {
 
 QString mnemonicText(const QString& text)
@@ -20,6 +22,16 @@ PushButton::PushButton(const DLGTITEM& item, QWidget* parent, HWND owner)
     setDefault((item.style & BS_DEFAULT) != 0);
     setFocusPolicy((item.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
     connect(this, &QPushButton::clicked, this, [this] { pressed(); });
+}
+
+// A mnemonic moves the focus to its button before pressing it.
+bool PushButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous()
+        && focusPolicy() != Qt::NoFocus) {
+        setFocus(Qt::ShortcutFocusReason);
+    }
+    return QPushButton::event(event);
 }
 
 void PushButton::pressed()

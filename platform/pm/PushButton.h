@@ -16,6 +16,9 @@ public:
     bool setText(const QString& text) override;
     QWidget* widget() override { return this; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void pressed();
 

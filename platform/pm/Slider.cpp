@@ -1,10 +1,12 @@
 #include "platform/pm/Slider.h"
 
+#include "platform/pm/Accessible.h"
 #include "platform/pm/PmMessages.h"
 #include "platform/pm/PmStyles.h"
 #include "platform/pm/PmWin.h"
 #include "platform/pm/PresentationSpace.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <qdrawutil.h>
 #include <algorithm>
@@ -24,6 +26,7 @@ Slider::Slider(const DLGTITEM& item, QWidget* parent, HWND owner)
     int count = controlData != nullptr && controlData->usScale1Increments > 1 ? controlData->usScale1Increments : 2;
     ticks_.resize(static_cast<std::size_t>(count));
     setFocusPolicy(Qt::NoFocus);
+    installAccessibleControls();
 }
 
 int Slider::armWidth() const
@@ -80,6 +83,8 @@ MRESULT Slider::message(ULONG msg, MPARAM mp1, MPARAM mp2)
                 value = (value * (increments() - 1) + span / 2) / span;
             }
             arm_ = std::clamp(value, 0, increments() - 1);
+            QAccessibleValueChangeEvent moved(this, arm_);
+            QAccessible::updateAccessibility(&moved);
         } else {
             return MRFROMLONG(FALSE);
         }

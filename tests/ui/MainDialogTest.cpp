@@ -148,17 +148,20 @@ TEST(MainDialog, SystemMenuKeepsOnlyEnabledCommandsAndOffersMinimizeAndClose)
     });
 }
 
-TEST(MainDialog, DriveLinesNameTheirMountPointAsPlainTextTooltip)
+TEST(MainDialog, DriveLinesNameTheirMountPointAndFullTypeAsPlainTextTooltip)
 {
     WindowedRun run;
     run.program.drives = localDrives(2);
     run.program.drives['D'].mountPoint = "/media/<b>usb</b> & co";
+    run.program.drives['D'].fsName = "sshfs";
+    run.program.drives['D'].fullType = "fuse.sshfs";
     run.run([&](QDialog& main) {
         auto* list = dynamic_cast<QListWidget*>(control(main, 101));
         ASSERT_EQ(list->count(), 2);
-        EXPECT_TRUE(list->item(0)->toolTip().contains(u">/</p>"_qs)) << list->item(0)->toolTip().toStdString();
+        EXPECT_TRUE(list->item(0)->toolTip().contains(u">/  (ext4)</p>"_qs)) << list->item(0)->toolTip().toStdString();
         QString escaped = list->item(1)->toolTip();
-        EXPECT_TRUE(escaped.contains(u"/media/&lt;b&gt;usb&lt;/b&gt; &amp; co"_qs)) << escaped.toStdString();
+        EXPECT_TRUE(escaped.contains(u"/media/&lt;b&gt;usb&lt;/b&gt; &amp; co  (fuse.sshfs)"_qs))
+            << escaped.toStdString();
     });
 }
 

@@ -22,6 +22,7 @@ struct ScriptedDrive {
     ULONG units = 1000;
     ULONG unitsAvailable = 250;
     std::string mountPoint = "/";
+    std::string fullType = "ext4"; // the mount table's name, for the tooltip
 };
 
 // The Control Program answering from a script of drives; counts the surveys it saw.
@@ -87,6 +88,12 @@ public:
     {
         const ScriptedDrive* drive = find(letter);
         return drive == nullptr ? std::string() : drive->mountPoint;
+    }
+
+    std::string fileSystemType(char letter) const override
+    {
+        const ScriptedDrive* drive = find(letter);
+        return drive == nullptr ? std::string() : drive->fullType;
     }
 
 private:

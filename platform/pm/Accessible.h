@@ -1,0 +1,9 @@
+#pragma once
+
+namespace kestra::pm {
+
+// Makes the layer's own controls known to Qt's accessibility: a read-only slider is a gauge
+// (a progress bar) with its arm's place as value. Once per process; any later call does nothing.
+void installAccessibleControls();
+
+} // namespace kestra::pm

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kestra::testing {
+
+// An X server of the test's own (Xvfb, on the first free display from :140) with a real window
+// manager (openbox) on it, for as long as the object lives.
+class DesktopSession {
+public:
+    DesktopSession() = default;
+    ~DesktopSession();
+    DesktopSession(const DesktopSession&) = delete;
+    DesktopSession& operator=(const DesktopSession&) = delete;
+
+    // Empty when the desktop runs, else why it cannot (the caller skips with it).
+    std::string start(int width, int height);
+    const std::string& display() const { return display_; }
+
+private:
+    static constexpr int firstDisplay = 140;
+    static constexpr int lastDisplay = 199;
+
+    std::string startOnce(int width, int height);
+
+    int nextDisplay_ = firstDisplay;
+    int server_ = -1;
+    int manager_ = -1;
+    std::string display_;
+};
+
+// Runs program with arguments and the environment changed by changes (a value of "" unsets);
+// answers what it wrote on standard output, one "name value..." line per measure, by name.
+std::map<std::string, std::string> measure(const std::string& program, const std::vector<std::string>& arguments,
+    const std::map<std::string, std::string>& changes, int& exitStatus);
+
+// The numbers of a measure's value.
+std::vector<double> numbers(const std::string& value);
+
+} // namespace kestra::testing
