@@ -15,9 +15,12 @@ struct Session {
     std::unordered_set<HMQ> queues;
 };
 
+// Never destroyed: WinTerminate ends the application object. Where Qt ends the process from
+// inside its event loop instead (its display went away), the windows it would tear down at
+// exit are half gone, so nothing is torn down then.
 Session& session()
 {
-    static Session state;
+    static Session& state = *new Session;
     return state;
 }
 
