@@ -10,8 +10,8 @@
 #include "platform/pm/PmWin.h"
 #include "report/ByteMath.h"
 #include "survey/WindowedSurvey.h"
-#include "tests/ui/MainDialogRun.h"
 #include "tests/ui/ScriptedControlProgram.h"
+#include "ui/MainDialogRun.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -110,6 +110,6 @@ int main(int argc, char** argv)
     ByteMath math;
     testing::ScriptedControlProgram program;
     program.drives = testing::localDrives(24);
-    testing::runMainDialog(*survey, math, program, &program);
+    runMainDialog(*survey, math, program, &program);
     return 0;
 }

@@ -5,8 +5,8 @@
 #include "platform/pm/PmWin.h"
 #include "report/ByteMath.h"
 #include "survey/WindowedSurvey.h"
-#include "tests/ui/MainDialogRun.h"
 #include "tests/ui/ScriptedControlProgram.h"
+#include "ui/MainDialogRun.h"
 
 #include <QApplication>
 #include <QDialog>
