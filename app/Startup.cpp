@@ -21,8 +21,11 @@ int runWindowed(int argumentCount, char** arguments)
     auto math = std::make_unique<ByteMath>();
     // A bad option prints the usage text; the window opens all the same.
     parseOptions(*survey, argumentCount, arguments, *messages, false);
-    const std::unique_ptr<LinuxControlProgram> controlProgram = makeControlProgram();
-    runMainDialog(*survey, *math, *controlProgram, controlProgram.get());
+    // This machine's drives answer the survey's calls and, from the same survey, the tooltips.
+    const std::unique_ptr<LinuxControlProgram> machine = makeControlProgram();
+    ControlProgram& calls = *machine;
+    const MountPointLookup& tooltips = *machine;
+    runMainDialog(*survey, *math, calls, &tooltips);
 
     math.reset();
     survey.reset();

@@ -2,7 +2,7 @@
 
 #include "report/ByteMath.h"
 #include "survey/ControlProgram.h"
-#include "survey/MountPointLookup.h"
+#include "ui/MountPointLookup.h"
 #include "survey/WindowedSurvey.h"
 
 namespace kestra {
