@@ -1,6 +1,6 @@
 #include "ui/MainDialogRun.h"
 
-#include "platform/pm/PmResources.h"
+#include "platform/pm/PmAdditions.h"
 #include "platform/pm/PmWin.h"
 #include "ui/MainDialog.h"
 #include "ui/Resources.h"

@@ -6,8 +6,8 @@
 //   kestra_window_bench --stay       the main dialog, left open until Quit
 
 #include "app/StoredTables.h"
-#include "platform/pm/PmQt.h"
 #include "platform/pm/PmWin.h"
+#include "platform/pm/WidgetHandles.h"
 #include "report/ByteMath.h"
 #include "survey/WindowedSurvey.h"
 #include "tests/ui/ScriptedControlProgram.h"

@@ -2,6 +2,7 @@
 
 #include "platform/pm/CallObserver.h"
 #include "platform/pm/PmWin.h"
+#include "platform/pm/Resources.h"
 #include "platform/pm/Window.h"
 
 #include <QImage>

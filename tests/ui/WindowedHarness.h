@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/StoredTables.h"
-#include "platform/pm/PmQt.h"
 #include "platform/pm/PmWin.h"
+#include "platform/pm/WidgetHandles.h"
 #include "report/ByteMath.h"
 #include "survey/WindowedSurvey.h"
 #include "tests/ui/ScriptedControlProgram.h"

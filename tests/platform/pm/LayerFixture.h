@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/pm/PmAdditions.h"
 #include "platform/pm/PmMessages.h"
-#include "platform/pm/PmQt.h"
 #include "platform/pm/PmResources.h"
 #include "platform/pm/PmStyles.h"
 #include "platform/pm/PmWin.h"
+#include "platform/pm/WidgetHandles.h"
 
 #include <QApplication>
 #include <QDialog>
