@@ -1,9 +1,9 @@
 #include "app/MessageTable.h"
 #include "app/Startup.h"
 #include "app/StoredTables.h"
+#include "app/WindowSystem.h"
 #include "dos/TextEdition.h"
 #include "platform/int21/Int21Services.h"
-#include "platform/pm/WindowSystem.h"
 #include "platform/screen/OpenTextScreen.h"
 
 #include <memory>
@@ -18,7 +18,7 @@ constexpr kestra::TextEditionStart kestraTextStart{&kestra::kestraTextStoredTabl
 
 int main(int argumentCount, char** arguments)
 {
-    if (!kestra::pm::windowSystemAvailable()) {
+    if (!kestra::windowSystemAvailable()) {
         const std::unique_ptr<kestra::DosServices> services = kestra::makeDosServices();
         return kestra::runTextEdition(kestraTextStart, {*services, kestra::openTextScreen}, argumentCount, arguments);
     }

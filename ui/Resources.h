@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/pm/PmResources.h"
+#include "platform/pm/PmAdditions.h"
 
 namespace kestra {
 

@@ -3,7 +3,7 @@
 #include "platform/pm/PmTypes.h"
 #include "report/ByteMath.h"
 #include "report/ReportSink.h"
-#include "survey/MountPointLookup.h"
+#include "ui/MountPointLookup.h"
 #include "survey/WindowedSurvey.h"
 
 namespace kestra {

@@ -6,12 +6,12 @@
 //   kestra_window_bench --stay       the main dialog, left open until Quit
 
 #include "app/StoredTables.h"
-#include "platform/pm/PmQt.h"
 #include "platform/pm/PmWin.h"
+#include "platform/pm/WidgetHandles.h"
 #include "report/ByteMath.h"
 #include "survey/WindowedSurvey.h"
-#include "tests/ui/MainDialogRun.h"
 #include "tests/ui/ScriptedControlProgram.h"
+#include "ui/MainDialogRun.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -110,6 +110,6 @@ int main(int argc, char** argv)
     ByteMath math;
     testing::ScriptedControlProgram program;
     program.drives = testing::localDrives(24);
-    testing::runMainDialog(*survey, math, program, &program);
+    runMainDialog(*survey, math, program, &program);
     return 0;
 }

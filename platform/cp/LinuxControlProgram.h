@@ -2,7 +2,7 @@
 
 #include "platform/linux/DriveModel.h"
 #include "survey/ControlProgram.h"
-#include "survey/MountPointLookup.h"
+#include "ui/MountPointLookup.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "platform/pm/Accessible.h"
 
 #include "platform/pm/PmAdditions.h"
-#include "platform/pm/PmQt.h"
 #include "platform/pm/Slider.h"
+#include "platform/pm/WidgetHandles.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>

@@ -1,5 +1,7 @@
 #include "platform/pm/PmDos.h"
 
+#include "platform/pm/PmAdditions.h"
+
 #include <QApplication>
 #include <utility>
 

@@ -1,5 +1,7 @@
 #include "platform/pm/CallObserver.h"
 
+#include "platform/pm/PmAdditions.h"
+
 #include <utility>
 
 namespace kestra::pm {

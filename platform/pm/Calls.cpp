@@ -1,7 +1,8 @@
 #include "platform/pm/CallObserver.h"
 #include "platform/pm/Dialog.h"
-#include "platform/pm/PmResources.h"
+#include "platform/pm/HandleTable.h"
 #include "platform/pm/PmWin.h"
+#include "platform/pm/Resources.h"
 #include "platform/pm/Window.h"
 
 #include <QWidget>

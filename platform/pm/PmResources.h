@@ -6,7 +6,7 @@
 #include <span>
 
 // The program's own resources, as the resource compiler would bind them: dialog templates
-// and pointers. The program hands them to the layer once with bindProgramResources.
+// and pointers. The program binds them once (PmAdditions.h).
 namespace kestra::pm {
 
 // A presentation parameter: a colour as 0xRRGGBB, or a font as "size.face".
@@ -55,16 +55,5 @@ struct POINTERRESOURCE {
     ULONG id = 0;
     std::span<const POINTERIMAGE> images;
 };
-
-struct ProgramResources {
-    std::span<const DLGTEMPLATE* const> dialogs;
-    std::span<const POINTERRESOURCE* const> pointers;
-};
-
-// Not a Presentation Manager call: what NULLHANDLE as a resource module stands for.
-void bindProgramResources(const ProgramResources& resources);
-
-const DLGTEMPLATE* findDialogTemplate(ULONG id);
-const POINTERRESOURCE* findPointerResource(ULONG id);
 
 } // namespace kestra::pm

@@ -1,20 +1,20 @@
 #include "platform/pm/Pointer.h"
 
 #include "platform/pm/CallObserver.h"
+#include "platform/pm/HandleTable.h"
 #include "platform/pm/PmWin.h"
-#include "platform/pm/Window.h"
+#include "platform/pm/Resources.h"
 
 #include <QImage>
 #include <QList>
 #include <algorithm>
-#include <unordered_map>
 
 namespace kestra::pm {
 namespace {
 
-std::unordered_map<HPOINTER, QIcon>& pointers()
+HandleTable<QIcon>& pointers()
 {
-    static std::unordered_map<HPOINTER, QIcon> table;
+    static HandleTable<QIcon> table;
     return table;
 }
 
@@ -53,8 +53,7 @@ QIcon iconFromResource(ULONG id)
 
 QIcon iconFromPointer(HPOINTER pointer)
 {
-    auto found = pointers().find(pointer);
-    return found == pointers().end() ? QIcon() : found->second;
+    return pointers().find(pointer);
 }
 
 HPOINTER WinLoadPointer(HWND, HMODULE module, ULONG id)
@@ -62,8 +61,7 @@ HPOINTER WinLoadPointer(HWND, HMODULE module, ULONG id)
     if (module != NULLHANDLE || findPointerResource(id) == nullptr) {
         return NULLHANDLE;
     }
-    HPOINTER pointer = nextHandle();
-    pointers().emplace(pointer, iconFromResource(id));
+    HPOINTER pointer = pointers().add(iconFromResource(id));
     noteCall("WinLoadPointer", pointer);
     return pointer;
 }
@@ -71,7 +69,7 @@ HPOINTER WinLoadPointer(HWND, HMODULE module, ULONG id)
 BOOL WinDestroyPointer(HPOINTER pointer)
 {
     noteCall("WinDestroyPointer", pointer);
-    return pointers().erase(pointer) == 1 ? TRUE : FALSE;
+    return pointers().remove(pointer) ? TRUE : FALSE;
 }
 
 } // namespace kestra::pm

@@ -1,19 +1,18 @@
 #include "platform/pm/PresentationSpace.h"
 
+#include "platform/pm/HandleTable.h"
 #include "platform/pm/PmMessages.h"
 #include "platform/pm/PmWin.h"
-#include "platform/pm/Window.h"
 
 #include <QColor>
 #include <QPainter>
-#include <unordered_map>
 
 namespace kestra::pm {
 namespace {
 
-std::unordered_map<HPS, PresentationSpace*>& spaces()
+HandleTable<PresentationSpace*>& spaces()
 {
-    static std::unordered_map<HPS, PresentationSpace*> table;
+    static HandleTable<PresentationSpace*> table;
     return table;
 }
 
@@ -29,14 +28,13 @@ bool colourFromIndex(LONG index, QColor& colour)
 } // namespace
 
 PresentationSpace::PresentationSpace(QPainter& painter, int windowHeight)
-    : handle_(nextHandle()), painter_(painter), windowHeight_(windowHeight)
+    : handle_(spaces().add(this)), painter_(painter), windowHeight_(windowHeight)
 {
-    spaces().emplace(handle_, this);
 }
 
 PresentationSpace::~PresentationSpace()
 {
-    spaces().erase(handle_);
+    spaces().remove(handle_);
 }
 
 QRect PresentationSpace::toWidget(const RECTL& r) const
@@ -51,8 +49,7 @@ RECTL PresentationSpace::fromWidget(const QRect& r) const
 
 PresentationSpace* presentationSpaceFromHandle(HPS handle)
 {
-    auto found = spaces().find(handle);
-    return found == spaces().end() ? nullptr : found->second;
+    return spaces().find(handle);
 }
 
 BOOL WinFillRect(HPS hps, const RECTL* rectangle, LONG colour)

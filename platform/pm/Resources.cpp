@@ -1,4 +1,6 @@
-#include "platform/pm/PmResources.h"
+#include "platform/pm/Resources.h"
+
+#include "platform/pm/PmAdditions.h"
 
 namespace kestra::pm {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/pm/CallObserver.h"
+#include "platform/pm/HandleTable.h"
 #include "platform/pm/PmWin.h"
-#include "platform/pm/Window.h"
 
 #include <QApplication>
 #include <memory>

@@ -1,33 +1,25 @@
 #include "platform/pm/Window.h"
 
-#include <unordered_map>
+#include "platform/pm/HandleTable.h"
 
 namespace kestra::pm {
 namespace {
 
-std::unordered_map<HWND, Window*>& windows()
+HandleTable<Window*>& windows()
 {
-    static std::unordered_map<HWND, Window*> table;
+    static HandleTable<Window*> table;
     return table;
 }
 
 } // namespace
 
-LHANDLE nextHandle()
+Window::Window(USHORT id) : handle_(windows().add(this)), id_(id)
 {
-    // Above HWND_DESKTOP; never 0 (NULLHANDLE).
-    static LHANDLE last = 0x10000;
-    return ++last;
-}
-
-Window::Window(USHORT id) : handle_(nextHandle()), id_(id)
-{
-    windows().emplace(handle_, this);
 }
 
 Window::~Window()
 {
-    windows().erase(handle_);
+    windows().remove(handle_);
 }
 
 bool Window::setText(const QString&)
@@ -42,8 +34,7 @@ Window* Window::childFromId(ULONG)
 
 Window* windowFromHandle(HWND handle)
 {
-    auto found = windows().find(handle);
-    return found == windows().end() ? nullptr : found->second;
+    return windows().find(handle);
 }
 
 QString textFromPm(PCSZ text)

@@ -33,10 +33,6 @@ private:
 
 Window* windowFromHandle(HWND handle);
 
-// Handles of every other kind (anchor blocks, queues, pointers, presentation spaces)
-// come from the same counter, so no two live objects share a handle.
-LHANDLE nextHandle();
-
 // Outside input shown by a control: 8-bit text taken as UTF-8.
 QString textFromPm(PCSZ text);
 

@@ -1,5 +1,5 @@
 #include "platform/pm/ListBox.h"
-#include "platform/pm/PmDos.h"
+#include "platform/pm/PmAdditions.h"
 #include "platform/pm/Slider.h"
 #include "report/ReportLayout.h"
 #include "tests/ui/WindowedHarness.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "survey/ControlProgram.h"
-#include "survey/MountPointLookup.h"
+#include "ui/MountPointLookup.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/StoredTables.h"
-#include "platform/pm/PmQt.h"
 #include "platform/pm/PmWin.h"
+#include "platform/pm/WidgetHandles.h"
 #include "report/ByteMath.h"
 #include "survey/WindowedSurvey.h"
-#include "tests/ui/MainDialogRun.h"
 #include "tests/ui/ScriptedControlProgram.h"
+#include "ui/MainDialogRun.h"
 
 #include <QApplication>
 #include <QDialog>

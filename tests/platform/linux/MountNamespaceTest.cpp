@@ -389,11 +389,14 @@ TEST_F(MountNamespaceTest, StuckDriveFailsOnceWithinTheBoundAndTheProgramStillEn
         auto index = indexOf(*model, target);
         HostAllocation allocation;
         HostVolume volume;
+        const auto start = std::chrono::steady_clock::now();
         int first = index ? model->allocation(*index, allocation) : -1;
         int label = index ? model->volume(*index, volume) : -1;
         model->refresh();
         int again = index ? model->allocation(*index, allocation) : -1;
-        std::printf("%s %d %d %d\n", index ? model->drive(*index)->fsType.c_str() : "none", first, label, again);
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        std::printf("%s %d %d %d\n%lld\n", index ? model->drive(*index)->fsType.c_str() : "none", first, label, again,
+            static_cast<long long>(waited.count()));
         std::fflush(stdout);
         model.reset();
         _exit(0);
@@ -424,8 +427,17 @@ TEST_F(MountNamespaceTest, StuckDriveFailsOnceWithinTheBoundAndTheProgramStillEn
         FAIL() << "the program did not end";
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(text, "fuse.stuckfs " + std::to_string(ETIMEDOUT) + " " + std::to_string(ETIMEDOUT) + " "
-            + std::to_string(ETIMEDOUT) + "\n");
+    std::istringstream lines(text);
+    std::string answers;
+    long long waitedMs = -1;
+    std::getline(lines, answers);
+    lines >> waitedMs;
+    EXPECT_EQ(answers, "fuse.stuckfs " + std::to_string(ETIMEDOUT) + " " + std::to_string(ETIMEDOUT) + " "
+            + std::to_string(ETIMEDOUT));
+    // The first query waits out the 2 s bound, the later ones not at all; the slack is for a
+    // loaded machine, not for a longer bound.
+    EXPECT_GE(waitedMs, 0);
+    EXPECT_LT(waitedMs, 3500) << "the stuck drive held the survey past its bound";
     // Asked once: the second survey did not ask the stuck drive again.
     EXPECT_EQ(readFileText("statfs-calls"), "1\n");
 }

@@ -75,6 +75,7 @@ ULONG runTestDialog(const std::function<void(QDialog& dialog)>& steps, void* cre
     QObject::connect(&shown, &QTimer::timeout, [&steps] {
         QPointer<QDialog> dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (dialog.isNull()) {
+            ADD_FAILURE() << "no dialog shown";
             return;
         }
         steps(*dialog);

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/pm/PmAdditions.h"
 #include "platform/pm/PmMessages.h"
-#include "platform/pm/PmQt.h"
 #include "platform/pm/PmResources.h"
 #include "platform/pm/PmStyles.h"
 #include "platform/pm/PmWin.h"
+#include "platform/pm/WidgetHandles.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -46,6 +47,7 @@ MRESULT scriptedProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
 void bindTestResources();
 
 // WinDlgBox of the test dialog; steps run once it is shown, then it is dismissed if still open.
+// A dialog that the event loop runs without showing it fails the test.
 ULONG runTestDialog(const std::function<void(QDialog& dialog)>& steps, void* createParams = nullptr);
 
 QWidget* child(QWidget& dialog, ULONG id);

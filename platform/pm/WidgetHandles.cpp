@@ -1,4 +1,4 @@
-#include "platform/pm/PmQt.h"
+#include "platform/pm/WidgetHandles.h"
 
 #include "platform/pm/Window.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace kestra::pm {
+namespace kestra {
 
 // Whether a window system answers; where none does, the program writes text instead.
 bool windowSystemAvailable();
 
-} // namespace kestra::pm
+} // namespace kestra

@@ -4,7 +4,8 @@
 
 class QWidget;
 
-// The Qt side of the layer's windows, for tests and benchmarks that look at what is shown.
+// The Qt side of the layer's windows, for tests and benchmarks that look at what is shown: an
+// addition of our own, apart from PmAdditions.h because it names a Qt type.
 namespace kestra::pm {
 
 QWidget* widgetFromHandle(HWND window);

@@ -1,35 +1,33 @@
-#pragma once
+#include "ui/MainDialogRun.h"
 
-#include "platform/pm/PmResources.h"
+#include "platform/pm/PmAdditions.h"
 #include "platform/pm/PmWin.h"
-#include "report/ByteMath.h"
-#include "survey/ControlProgram.h"
-#include "survey/MountPointLookup.h"
-#include "survey/WindowedSurvey.h"
 #include "ui/MainDialog.h"
 #include "ui/Resources.h"
 #include "ui/Templates.h"
 #include "ui/WindowedProcess.h"
 
-namespace kestra::testing {
+namespace kestra {
 
-// The main dialog on objects of the caller's, connected and released as start-up does it,
-// so a test can script the drives and read the survey afterwards. Without mountPoints the
-// report list has no tooltips.
-inline void runMainDialog(WindowedSurvey& survey, const ByteMath& math, ControlProgram& controlProgram,
+using namespace pm;
+
+void runMainDialog(WindowedSurvey& survey, const ByteMath& math, ControlProgram& controlProgram,
     const MountPointLookup* mountPoints)
 {
-    using namespace pm;
+    // The templates and the icon, where the program file's resources would be.
     bindProgramResources(programResources());
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     HPOINTER icon = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, iconId);
+
+    // The dialog procedures reach these for as long as the main dialog runs.
     windowedProcess() = WindowedProcess{&survey, &math, &controlProgram, icon, mountPoints};
     WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, MainDialog, NULLHANDLE, mainDialogId, nullptr);
     windowedProcess() = WindowedProcess{};
+
     WinDestroyPointer(icon);
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
 }
 
-} // namespace kestra::testing
+} // namespace kestra

@@ -4,7 +4,8 @@
 
 namespace kestra {
 
-// Where a drive letter's file system is mounted; empty when the letter has no drive.
+// What the report list's tooltips tell of a drive beyond the report: where the letter's file
+// system is mounted; empty when the letter has no drive.
 class MountPointLookup {
 public:
     virtual ~MountPointLookup() = default;

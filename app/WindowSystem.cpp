@@ -1,4 +1,4 @@
-#include "platform/pm/WindowSystem.h"
+#include "app/WindowSystem.h"
 
 #include <xcb/xcb.h>
 
@@ -8,7 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace kestra::pm {
+namespace kestra {
 
 namespace {
 
@@ -64,4 +64,4 @@ bool windowSystemAvailable()
     return wayland != nullptr && waylandSocketAnswers(wayland);
 }
 
-} // namespace kestra::pm
+} // namespace kestra
