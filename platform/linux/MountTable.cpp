@@ -70,6 +70,11 @@ public:
         if (!found)
             return false;
         std::string_view raw = *found;
+        // Most words hold no escape: taken whole.
+        if (raw.find('\\') == std::string_view::npos) {
+            into.assign(raw);
+            return true;
+        }
         into.clear();
         into.reserve(raw.size());
         for (std::size_t at = 0; at < raw.size(); ++at) {
@@ -142,7 +147,7 @@ std::optional<MountRecord> parseMountLine(std::string_view line)
     if (line.ends_with('\r'))
         line.remove_suffix(1);
     // The kernel writes tabs as \011; a NUL it never writes.
-    if (line.find_first_of(std::string_view("\t\0", 2)) != std::string_view::npos)
+    if (line.find('\t') != std::string_view::npos || line.find('\0') != std::string_view::npos)
         return std::nullopt;
     LineReader reader(line);
     return readLine(reader);
