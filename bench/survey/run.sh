@@ -33,6 +33,8 @@ sharePid=
 # The loop devices outlive the namespace unless detached, so every mount on them goes first.
 cleanup() {
   if [ -n "$sharePid" ]; then kill "$sharePid" 2>/dev/null; wait "$sharePid" 2>/dev/null || true; fi
+  # Thousands of mounts go in one call; umount -R would read the table again for each.
+  umount -l "$work/many" 2>/dev/null || true
   awk -v under="$work/" 'index($5, under) == 1 { print $5 }' /proc/self/mountinfo | sort -r |
     while read -r target; do umount "$target" 2>/dev/null || umount -l "$target"; done
   for file in "$work"/img/*; do
@@ -136,7 +138,7 @@ report() {
   printf '\n'
 }
 
-echo "drives of kestdos /T: $("$kestdos" /T | grep -c '^  [C-Z]:')  mount table lines: $(wc -l </proc/self/mountinfo)"
+echo "drives kestdos /T shows: $("$kestdos" /T | grep -c '^  [C-Z]:')  mount table lines: $(wc -l </proc/self/mountinfo)"
 report "machine" 1.0 1.2
 report "without kernel ids" 1.3 "" "$withoutIds "
 read -r tableMs _ tableRatio < <(timeRatio table "$survey --table-only" "df -B1")
@@ -153,6 +155,6 @@ for count in 2000 10000; do
   done
   report "+$count tmpfs" "$([ "$count" = 2000 ] && echo 0.4 || echo 0.3)" ""
 done
-umount -R "$work/many"
+umount -l "$work/many"
 
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$top/bench/window/run.sh" "$build" | grep 'kestra/bare'
