@@ -157,4 +157,4 @@ for count in 2000 10000; do
 done
 umount -l "$work/many"
 
-QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$top/bench/window/run.sh" "$build" | grep 'kestra/bare'
+"$top/bench/window/run.sh" "$build" | grep "kestra/bare"
