@@ -78,11 +78,13 @@ inline std::vector<std::string_view> optionalWords(std::string_view fields)
     }
 }
 
-// libmount reads signed ids and optional fields holding the separator, which no kernel writes.
+// libmount reads signed ids and optional fields holding the separator, which no kernel writes;
+// and a last field ending in a carriage return, which libmount itself would take off a line.
 inline bool kernelCouldWrite(const LibmountMount& mount)
 {
     auto words = optionalWords(mount.optionalFields);
-    return mount.record.id >= 0 && mount.record.parentId >= 0 && std::find(words.begin(), words.end(), "-") == words.end();
+    return mount.record.id >= 0 && mount.record.parentId >= 0 && std::find(words.begin(), words.end(), "-") == words.end()
+        && !mount.record.superOptions.ends_with('\r');
 }
 
 // The line the kernel would write for a mount libmount read: optional fields one space apart.
