@@ -87,17 +87,20 @@ mount --bind "$work/m/data/projects" "$(point projects)"
 sharePid=$!
 for _ in $(seq 1 100); do grep -q " $work/m/sshfs " /proc/self/mountinfo && break; sleep 0.05; done
 
+# udev's records of the volumes and of the root's device, as udev writes them where it runs:
+# what the label and serial come from where the kernel does not answer them.
+for number in $(awk '$3 ~ /^(7|254|8|259):/ { print $3 }' /proc/self/mountinfo | sort -u); do
+  name=$(sed -n 's/^DEVNAME=//p' "/sys/dev/block/$number/uevent" 2>/dev/null)
+  [ -n "$name" ] && [ -b "/dev/$name" ] || continue
+  # A device this namespace may not read (a container's root) gets no record, as udev would give none.
+  record=$(blkid -o udev -p "/dev/$name" 2>/dev/null) || continue
+  sed 's/^/E:/' <<<"$record" >"/run/udev/data/b$number"
+done
+
 if [ $# -gt 0 ]; then
   "$@"
   exit
 fi
-
-# udev's records of the volumes, as udev writes them where it runs: what the label and serial
-# come from where the kernel does not answer them.
-for device in "$ext4" "$xfs" "$btrfs" "$sectors"; do
-  record=/run/udev/data/b$(printf '%d:%d' "0x$(stat -c %t "$device")" "0x$(stat -c %T "$device")")
-  blkid -o udev -p "$device" | sed 's/^/E:/' >"$record"
-done
 
 # Rounds of hyperfine, each timing the pair of commands side by side, so that a change in the
 # machine's load falls on both; the figure is the median of the rounds' ratios.
