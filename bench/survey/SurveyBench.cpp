@@ -1,8 +1,7 @@
 // One survey of this machine's drives: the mount table and every query of every lettered
 // drive, as a probe makes them. Prints only the number of drives, for hyperfine to time.
 // With --start-only it ends at once: the cost of starting the program with its libraries.
-// With --table-only it reads the mount table through libmount and ends: the least a survey
-// costs with the libraries it is built on.
+// With --table-only it reads the mount table and ends: the least a survey costs.
 #include "platform/linux/DriveModel.h"
 #include "platform/linux/MountTable.h"
 

@@ -1,57 +1,163 @@
 #!/usr/bin/env bash
-# Times one survey (refresh and every query of every lettered drive) against df -B1 on the
-# same mounts, with hyperfine, in a private mount namespace: once with the machine's
-# mounts, once with 2,000 extra tmpfs mounts. Needs root (unshare -m, mount).
-#   bench/survey/run.sh [BUILD_DIR]     (default: build-host; target kestra_bench_survey)
+# Builds a machine's mounts in a private mount namespace, from images it makes: ext4 with a
+# label and UUID, xfs, btrfs with a label and one subvolume mounted twice, ext4 on a loop
+# device with 2048-byte sectors, squashfs, a bind mount and a FUSE share posing as sshfs.
+# There it times `kestdos /T` against `df -B1` (hyperfine, paired rounds) and compares their
+# peak memory (/usr/bin/time -f %M); again without the kernel's label and UUID answers; again
+# with 2,000 and with 10,000 extra tmpfs mounts; last, the windowed start against a bare Qt
+# dialog (bench/window/run.sh). Needs root (unshare -m, losetup, mount).
+#   bench/survey/run.sh [BUILD_DIR]     (default: build-bench, configured and built here)
+#   bench/survey/run.sh BUILD_DIR COMMAND...   runs COMMAND on that machine instead (to profile)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(cd "${1:-$top/build-host}" && pwd)
-bench=$build/bench/survey/kestra_bench_survey
-[ -x "$bench" ] || { echo "build kestra_bench_survey in $build first" >&2; exit 1; }
+build=${1:-$top/build-bench}
 
 if [ "${KESTRA_BENCH_NAMESPACE:-}" != 1 ]; then
-  exec unshare -m env KESTRA_BENCH_NAMESPACE=1 "$0" "$build"
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j8 --target kestdos kestra_bench_survey kestra_bench_without_kernel_ids \
+    kestra_test_fuse_share kestra_window_bench >/dev/null
+  build=$(cd "$build" && pwd)
+  shift $(($# > 0 ? 1 : 0))
+  exec unshare -m env KESTRA_BENCH_NAMESPACE=1 "$0" "$build" "$@"
 fi
+build=$1
+shift
+kestdos=$build/dos/kestdos
+survey=$build/bench/survey/kestra_bench_survey
+withoutIds=$build/bench/survey/kestra_bench_without_kernel_ids
+share=$build/tests/platform/linux/kestra_test_fuse_share
 mount --make-rprivate /
 
 work=$(mktemp -d /tmp/kestra-bench-XXXXXX)
-cleanup() { umount -R "$work/mounts" 2>/dev/null || true; rm -rf "$work"; }
+sharePid=
+# The loop devices outlive the namespace unless detached, so every mount on them goes first.
+cleanup() {
+  if [ -n "$sharePid" ]; then kill "$sharePid" 2>/dev/null; wait "$sharePid" 2>/dev/null || true; fi
+  # Thousands of mounts go in one call; umount -R would read the table again for each.
+  umount -l "$work/many" 2>/dev/null || true
+  awk -v under="$work/" 'index($5, under) == 1 { print $5 }' /proc/self/mountinfo | sort -r |
+    while read -r target; do umount "$target" 2>/dev/null || umount -l "$target"; done
+  for file in "$work"/img/*; do
+    losetup -j "$file" | cut -d: -f1 | while read -r device; do losetup -d "$device"; done
+  done
+  umount -R "$work"
+  rmdir "$work"
+}
 trap cleanup EXIT
 
-# Five rounds of hyperfine, each timing the survey, df, the survey program's start alone
-# and its reading of the mount table alone (libmount's share, which no survey goes below);
-# rounds keep a change in the machine's load from falling on one command only. Prints the
-# medians over all rounds (ms) and the median of the rounds' ratios.
-measure() {
-  local name=$1 round
+# A udev database of this namespace's own, which the volumes' records are written to below.
+mount -t tmpfs -o size=1M kestra-bench-run /run
+mkdir -p /run/udev/data
+
+# The images live in memory: what is timed is the programs, not a disk.
+mount -t tmpfs -o size=1200M kestra-bench "$work"
+mkdir -p "$work/img" "$work/m"
+image() { truncate -s "$2" "$work/img/$1"; echo "$work/img/$1"; }
+loop() { losetup --show -f "$@"; }
+point() { mkdir -p "$work/m/$1"; echo "$work/m/$1"; }
+
+ext4=$(loop "$(image ext4.img 64M)")
+mkfs.ext4 -q -F -L DATA -U 5e1f0a2c-1111-4222-8333-444455556666 "$ext4"
+mount "$ext4" "$(point data)"
+mkdir -p "$work/m/data/projects"
+
+xfs=$(loop "$(image xfs.img 320M)")
+mkfs.xfs -q -f -L SCRATCH "$xfs"
+mount "$xfs" "$(point scratch)"
+
+btrfs=$(loop "$(image btrfs.img 160M)")
+mkfs.btrfs -q -f -L POOL "$btrfs" >/dev/null
+mount "$btrfs" "$(point pool)"
+btrfs -q subvolume create "$work/m/pool/home" >/dev/null
+umount "$work/m/pool"
+mount -o subvol=home "$btrfs" "$(point home)"
+mount -o subvol=home "$btrfs" "$(point home-again)"
+
+sectors=$(loop --sector-size 2048 "$(image sectors.img 64M)")
+mkfs.ext4 -q -F -L WIDE "$sectors"
+mount "$sectors" "$(point wide)"
+
+mkdir -p "$work/squash-content" && echo kestra >"$work/squash-content/readme"
+mksquashfs "$work/squash-content" "$work/img/image.squashfs" -quiet -noappend >/dev/null
+mount -t squashfs "$(loop "$work/img/image.squashfs")" "$(point image)"
+
+mount --bind "$work/m/data/projects" "$(point projects)"
+
+"$share" share "$work/share-calls" "$(point sshfs)" -f -o fsname=host:/export,subtype=sshfs &
+sharePid=$!
+for _ in $(seq 1 100); do grep -q " $work/m/sshfs " /proc/self/mountinfo && break; sleep 0.05; done
+
+# udev's records of the volumes and of the root's device, as udev writes them where it runs:
+# what the label and serial come from where the kernel does not answer them.
+for number in $(awk '$3 ~ /^(7|254|8|259):/ { print $3 }' /proc/self/mountinfo | sort -u); do
+  name=$(sed -n 's/^DEVNAME=//p' "/sys/dev/block/$number/uevent" 2>/dev/null)
+  [ -n "$name" ] && [ -b "/dev/$name" ] || continue
+  # A device this namespace may not read (a container's root) gets no record, as udev would give none.
+  record=$(blkid -o udev -p "/dev/$name" 2>/dev/null) || continue
+  sed 's/^/E:/' <<<"$record" >"/run/udev/data/b$number"
+done
+
+if [ $# -gt 0 ]; then
+  "$@"
+  exit
+fi
+
+# Rounds of hyperfine, each timing the pair of commands side by side, so that a change in the
+# machine's load falls on both; the figure is the median of the rounds' ratios.
+timeRatio() {
+  local name=$1 first=$2 second=$3 round
   for round in 1 2 3 4 5; do
-    hyperfine -N --style none --warmup 10 --runs 60 --export-csv "$work/$name-$round.csv" \
-      "$bench" "df -B1" "$bench --start-only" "$bench --table-only" >/dev/null 2>&1
+    hyperfine -N --style none --warmup 10 --runs 40 --export-csv "$work/$name-$round.csv" "$first" "$second" \
+      >/dev/null 2>&1
   done
-  # Each round's CSV: a header, then survey, df, start and table, the median in column 4 (s).
-  awk -F, -v name="$name" '
+  awk -F, '
     function median(list, count,   i, j, t) {
       for (i = 2; i <= count; i++)
         for (j = i; j > 1 && list[j - 1] > list[j]; j--) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
       return count % 2 ? list[(count + 1) / 2] : (list[count / 2] + list[count / 2 + 1]) / 2
     }
-    FNR == 2 { survey[++rounds] = $4 * 1000 }
-    FNR == 3 { df[rounds] = $4 * 1000; ratio[rounds] = survey[rounds] / df[rounds] }
-    FNR == 4 { start[rounds] = $4 * 1000 }
-    FNR == 5 { table[rounds] = $4 * 1000; floor[rounds] = table[rounds] / df[rounds] }
-    END {
-      printf "%12s: survey %6.3f ms  df -B1 %6.3f ms  ratio %4.2f  (start alone %5.3f ms; mount table alone %6.3f ms, ratio %4.2f)\n",
-        name, median(survey, rounds), median(df, rounds), median(ratio, rounds), median(start, rounds),
-        median(table, rounds), median(floor, rounds)
-    }' "$work/$name"-*.csv
+    FNR == 2 { first[++rounds] = $4 * 1000 }
+    FNR == 3 { second[rounds] = $4 * 1000; ratio[rounds] = first[rounds] / second[rounds] }
+    END { printf "%.3f %.3f %.2f\n", median(first, rounds), median(second, rounds), median(ratio, rounds) }
+  ' "$work/$name"-*.csv
 }
 
-echo "lettered drives: $("$bench")"
-measure "machine"
+# The median of the largest resident set over 21 runs, in KB.
+peak() {
+  for _ in $(seq 1 21); do /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; done | sort -n | sed -n 11p
+}
 
-mkdir -p "$work/mounts"
-mount -t tmpfs -o size=1M kestra-bench "$work/mounts"
-for i in $(seq 1 1999); do mkdir "$work/mounts/$i"; done
-for i in $(seq 1 1999); do mount -t tmpfs -o size=64k none "$work/mounts/$i"; done
-echo "mount table lines: $(wc -l < /proc/self/mountinfo)"
-measure "+2000 tmpfs"
+report() {
+  local name=$1 timeGoal=$2 memoryGoal=$3 prefix=${4:-}
+  read -r kestdosMs dfMs ratio < <(timeRatio "$name" "$prefix$kestdos /T" "${prefix}df -B1")
+  local kestdosKb dfKb
+  kestdosKb=$(peak $prefix "$kestdos" /T)
+  dfKb=$(peak $prefix df -B1)
+  printf '%-22s time %6.3f ms vs df -B1 %7.3f ms: %s (goal <= %s)' "$name" "$kestdosMs" "$dfMs" "$ratio" "$timeGoal"
+  if [ -n "$memoryGoal" ]; then
+    printf '; peak memory %5d KB vs %5d KB: %s (goal <= %s)' "$kestdosKb" "$dfKb" \
+      "$(awk -v a="$kestdosKb" -v b="$dfKb" 'BEGIN { printf "%.2f", a / b }')" "$memoryGoal"
+  fi
+  printf '\n'
+}
+
+echo "drives kestdos /T shows: $("$kestdos" /T | grep -c '^  [C-Z]:')  mount table lines: $(wc -l </proc/self/mountinfo)"
+report "machine" 1.0 1.2
+report "without kernel ids" 1.3 "" "$withoutIds "
+read -r tableMs _ tableRatio < <(timeRatio table "$survey --table-only" "df -B1")
+printf '%-22s %.3f ms: %s of df -B1 (the least a survey costs)\n' "mount table alone" "$tableMs" "$tableRatio"
+
+mkdir -p "$work/many"
+mount -t tmpfs -o size=1M kestra-many "$work/many"
+extra=0
+for count in 2000 10000; do
+  while [ "$extra" -lt "$count" ]; do
+    extra=$((extra + 1))
+    mkdir "$work/many/$extra"
+    mount -t tmpfs -o size=64k none "$work/many/$extra"
+  done
+  report "+$count tmpfs" "$([ "$count" = 2000 ] && echo 0.4 || echo 0.3)" ""
+done
+umount -l "$work/many"
+
+"$top/bench/window/run.sh" "$build" | grep "kestra/bare"

@@ -2,12 +2,14 @@
 # Times `kestdos /T` against `df -B1` on the same mounts in one hyperfine run, and compares their
 # peak memory (the largest maximum resident set size of /usr/bin/time -v over several runs).
 # Targets: median time no more than df's, peak memory no more than 1.5 times df's.
-#   bench/textreport/run.sh [BUILD_DIR]     (default: build-text; target kestdos)
+# On the machine's own mounts; bench/survey/run.sh builds a machine of its own to measure.
+#   bench/textreport/run.sh [BUILD_DIR]     (default: build-bench, configured and built here)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(cd "${1:-$top/build-text}" && pwd)
-kestdos=$build/dos/kestdos
-[ -x "$kestdos" ] || { echo "build kestdos in $build first" >&2; exit 1; }
+build=${1:-$top/build-bench}
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j8 --target kestdos >/dev/null
+kestdos=$(cd "$build" && pwd)/dos/kestdos
 
 work=$(mktemp -d /tmp/kestra-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT

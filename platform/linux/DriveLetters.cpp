@@ -1,5 +1,6 @@
 #include "platform/linux/DriveLetters.h"
 
+#include "platform/linux/FileSystemTypes.h"
 #include "platform/linux/TextClean.h"
 
 #include <algorithm>
@@ -10,13 +11,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include <libmount.h>
-
 namespace kestra::host {
 
 namespace {
 
-// Beyond libmount's pseudo file systems: memory file systems, read-only software images
+// Beyond the pseudo file systems: memory file systems, read-only software images
 // (snaps, images served by squashfuse) and the desktop's document portal, which df also
 // counts as a dummy. autofs is named so that it can never slip through: touching its
 // mount point would trigger it.
@@ -26,7 +25,7 @@ bool isUnletteredType(const std::string& type)
         "autofs", "tmpfs", "ramfs", "devtmpfs", "squashfs", "erofs",
         "fuse.snapfuse", "fuse.squashfuse", "fuse.squashfuse_ll", "fuse.portal",
     };
-    return types.contains(type) || mnt_fstype_is_pseudofs(type.c_str()) != 0;
+    return types.contains(type) || isPseudoFileSystem(type);
 }
 
 // As df decides: host:path (a colon before any slash) or //host/share.
@@ -141,7 +140,7 @@ Attach classifyMount(const MountRecord& mount, bool isRoot)
 {
     if (!isRoot && isUnletteredType(mount.fsType))
         return Attach::none;
-    if (mnt_fstype_is_netfs(mount.fsType.c_str()) != 0 || hasRemoteSource(mount.source))
+    if (isNetworkFileSystem(mount.fsType) || hasRemoteSource(mount.source))
         return Attach::remote;
     return Attach::local;
 }

@@ -2,9 +2,10 @@
 
 #include "platform/linux/ErrorOr.h"
 
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <deque>
 
 #include <sys/types.h>
 
@@ -15,15 +16,22 @@ struct MountRecord {
     int id = 0;
     int parentId = 0;
     dev_t devno = 0; // the file system's device number: equal for every mount of it
+    std::string root; // the folder of the file system that is mounted ("/" unless a bind or subvolume)
+    std::string target;
+    std::string options; // the mount's own: rw, nosuid, relatime...
     std::string fsType;
     std::string source;
-    std::string target;
+    std::string superOptions; // the file system's, the same on every mount of it
 };
 
 // A deque: it grows without copying what it holds, which counts with thousands of mounts.
 using MountTable = std::deque<MountRecord>;
 
-// Parses the text of a mountinfo file with libmount; lines it cannot read are left out.
+// One line of a mountinfo file, without its line feed, in the form the kernel writes;
+// nothing for a line in any other form.
+std::optional<MountRecord> parseMountLine(std::string_view line);
+
+// Parses the text of a mountinfo file; lines it cannot read are left out.
 MountTable parseMountInfo(std::string_view text);
 
 // Reads and parses a mountinfo file (/proc/self/mountinfo) in one pass.

@@ -1,0 +1,41 @@
+// Runs a program as on a kernel that answers no label or UUID of a mounted file system
+// (FS_IOC_GETFSLABEL, FS_IOC_GETFSUUID fail with ENOTTY, as where a file system or kernel
+// lacks them), so that the label and serial come from udev, the blkid cache or the device.
+//   kestra_bench_without_kernel_ids PROGRAM [ARGUMENT...]
+#include <cerrno>
+#include <cstdio>
+#include <initializer_list>
+
+#include <linux/fs.h>
+#include <seccomp.h>
+#include <unistd.h>
+
+#ifndef FS_IOC_GETFSUUID
+// Linux 6.5's request, for older headers: a length byte and 16 bytes of UUID.
+struct FsUuid2 {
+    unsigned char length;
+    unsigned char uuid[16];
+};
+#define FS_IOC_GETFSUUID _IOR(0x15, 0, FsUuid2)
+#endif
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s PROGRAM [ARGUMENT...]\n", argv[0]);
+        return 2;
+    }
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    if (filter == nullptr)
+        return 1;
+    for (unsigned long request : {static_cast<unsigned long>(FS_IOC_GETFSLABEL), static_cast<unsigned long>(FS_IOC_GETFSUUID)}) {
+        if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOTTY), SCMP_SYS(ioctl), 1, SCMP_A1(SCMP_CMP_EQ, request)) != 0)
+            return 1;
+    }
+    if (seccomp_load(filter) != 0)
+        return 1;
+    seccomp_release(filter);
+    execvp(argv[1], argv + 1);
+    std::perror(argv[1]);
+    return 127;
+}
