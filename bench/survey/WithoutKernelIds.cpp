@@ -26,14 +26,17 @@ int main(int argc, char** argv)
         return 2;
     }
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
-    if (filter == nullptr)
+    if (filter == nullptr) {
         return 1;
-    for (unsigned long request : {static_cast<unsigned long>(FS_IOC_GETFSLABEL), static_cast<unsigned long>(FS_IOC_GETFSUUID)}) {
-        if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOTTY), SCMP_SYS(ioctl), 1, SCMP_A1(SCMP_CMP_EQ, request)) != 0)
-            return 1;
     }
-    if (seccomp_load(filter) != 0)
+    for (unsigned long request : {static_cast<unsigned long>(FS_IOC_GETFSLABEL), static_cast<unsigned long>(FS_IOC_GETFSUUID)}) {
+        if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOTTY), SCMP_SYS(ioctl), 1, SCMP_A1(SCMP_CMP_EQ, request)) != 0) {
+            return 1;
+        }
+    }
+    if (seccomp_load(filter) != 0) {
         return 1;
+    }
     seccomp_release(filter);
     execvp(argv[1], argv + 1);
     std::perror(argv[1]);

@@ -158,8 +158,9 @@ TEST(MountTable, EveryFixtureReadAsLibmountReadsIt)
     for (const auto& entry : std::filesystem::directory_iterator(std::string(KESTRA_FIXTURES) + "/mountinfo")) {
         SCOPED_TRACE(entry.path().filename().string());
         std::ifstream file(entry.path(), std::ios::binary);
-        for (std::string line; std::getline(file, line); ++lines)
+        for (std::string line; std::getline(file, line); ++lines) {
             expectAsLibmount(line);
+        }
     }
     EXPECT_GT(lines, 100u);
 }
@@ -170,8 +171,9 @@ TEST(MountTable, ThisMachineReadAsLibmountReadsIt)
     ASSERT_FALSE(table.isError());
     std::ifstream file("/proc/self/mountinfo", std::ios::binary);
     std::size_t lines = 0;
-    for (std::string line; std::getline(file, line); ++lines)
+    for (std::string line; std::getline(file, line); ++lines) {
         expectAsLibmount(line);
+    }
     EXPECT_EQ(table.value().size(), lines);
 }
 
