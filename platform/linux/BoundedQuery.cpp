@@ -90,6 +90,7 @@ BoundedQuery::BoundedQuery(BoundedQuery&& other) noexcept
 {
 }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): only adopting the pid allocates, and out of memory ends all
 BoundedQuery::~BoundedQuery()
 {
     if (pid_ == 0) {

@@ -10,7 +10,7 @@ namespace kestra::host {
 
 namespace {
 
-__extension__ typedef unsigned __int128 Wide;
+__extension__ using Wide = unsigned __int128;
 
 constexpr std::uint64_t maxSectorBytes = 0xFFFF;
 constexpr std::uint64_t cdSectorBytes = 2048;

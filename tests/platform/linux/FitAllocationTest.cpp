@@ -34,7 +34,7 @@ TEST_P(FitAllocationTest, FitsTheFields)
 // of their units where the fields hold the drive, and are exact where a unit divides both.
 TEST(FitAllocationRule, ExactOrLessThanOneUnitShort)
 {
-    __extension__ typedef unsigned __int128 Wide;
+    __extension__ using Wide = unsigned __int128;
     struct Fields {
         std::uint64_t maxCount;
         std::uint64_t maxSectors;

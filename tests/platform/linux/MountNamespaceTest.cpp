@@ -31,8 +31,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace kestra::host {
 namespace {
 
@@ -64,12 +62,7 @@ bool isMounted(const std::string& target)
     if (table.isError()) {
         return false;
     }
-    for (const MountRecord& record : table.value()) {
-        if (record.target == target) {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(table.value(), [&target](const MountRecord& record) { return record.target == target; });
 }
 
 // The drive index whose mount point is target.
@@ -160,6 +153,7 @@ protected:
     {
         std::vector<std::string> args{KESTRA_FUSE_SHARE, mode, path(countFile), target, "-f", "-o", options};
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (std::string& arg : args) {
             argv.push_back(arg.data());
         }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include <sys/sysmacros.h>
 
@@ -113,7 +114,8 @@ TEST_P(MountLine, EveryFieldAsTheKernelMeantIt)
 MountRecord mount(int id, dev_t devno, std::string root, std::string target, std::string type, std::string source,
                   std::string superOptions = "rw", std::string options = "rw")
 {
-    return MountRecord{id, 1, devno, root, target, options, type, source, superOptions};
+    return MountRecord{id, 1, devno, std::move(root), std::move(target), std::move(options),
+                       std::move(type), std::move(source), std::move(superOptions)};
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, MountLine, testing::Values(
