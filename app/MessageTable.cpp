@@ -108,7 +108,6 @@ std::uint8_t decodeEntry(const char* copy, char* storage, std::uint8_t key, std:
 } // namespace
 
 MessageTable::MessageTable(const StoredText (&stored)[messageCount])
-    : entries_{}
 {
     for (std::uint32_t index = 0; index < messageCount; ++index) {
         const std::size_t length = std::min(stored[index].length, storedCharacters);

@@ -26,7 +26,7 @@ public:
     const char* entry(std::uint32_t number) const { return entries_[number - 1]; }
 
 private:
-    char entries_[messageCount][messageStorage];
+    char entries_[messageCount][messageStorage] = {};
 };
 
 // The windowed edition's name escape gives "KESTRA  ", the text edition's "KESTDOS ".

@@ -52,12 +52,9 @@ bool isShowable(const std::string& text, std::size_t maxBytes = kestra::host::ma
 
 bool inTable(const kestra::host::MountTable& table, dev_t devno, const std::string& target)
 {
-    for (const kestra::host::MountRecord& mount : table) {
-        if (mount.devno == devno && mount.target == target) {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(table, [devno, &target](const kestra::host::MountRecord& mount) {
+        return mount.devno == devno && mount.target == target;
+    });
 }
 
 // The mount points by which a file system is known again: its own, sorted, the first among them.

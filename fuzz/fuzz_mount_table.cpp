@@ -43,8 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ++read;
         }
         // libmount reads a line only up to a NUL; we leave such a line out.
-        if (line.find('\0') != std::string_view::npos)
+        if (line.find('\0') != std::string_view::npos) {
             continue;
+        }
         const auto theirs = oracle::libmountLine(line);
         if (ours) {
             check(theirs.has_value(), "libmount reads every line we read");
@@ -52,9 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else if (theirs && oracle::kernelCouldWrite(*theirs)) {
             const std::string written = oracle::kernelLine(*theirs);
             const auto again = kestra::host::parseMountLine(written);
-            if (!again || !oracle::sameMount(*again, theirs->record))
+            if (!again || !oracle::sameMount(*again, theirs->record)) {
                 std::fprintf(stderr, "line: %.*s\nas the kernel writes it: %s\n", static_cast<int>(line.size()),
                              line.data(), written.c_str());
+            }
             check(again.has_value(), "we read what libmount reads once the kernel has written it");
             check(oracle::sameMount(*again, theirs->record), "and with libmount's fields");
         }

@@ -109,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     arguments.push_back(current);
     std::vector<const char*> vector;
+    vector.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) {
         vector.push_back(argument.c_str());
     }

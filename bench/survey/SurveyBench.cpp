@@ -10,8 +10,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "--start-only") == 0)
+    if (argc > 1 && std::strcmp(argv[1], "--start-only") == 0) {
         return 0;
+    }
     if (argc > 1 && std::strcmp(argv[1], "--table-only") == 0) {
         auto table = kestra::host::readMountInfo("/proc/self/mountinfo");
         std::printf("%zu\n", table.isError() ? std::size_t{0} : table.value().size());
@@ -21,8 +22,9 @@ int main(int argc, char** argv)
     model->refresh();
     unsigned drives = 0;
     for (unsigned index = 2; index <= 25; ++index) {
-        if (model->drive(index) == nullptr)
+        if (model->drive(index) == nullptr) {
             continue;
+        }
         ++drives;
         kestra::host::HostVolume volume;
         bool removable = false;

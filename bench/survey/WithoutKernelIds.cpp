@@ -26,14 +26,19 @@ int main(int argc, char** argv)
         return 2;
     }
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
-    if (filter == nullptr)
+    if (filter == nullptr) {
         return 1;
-    for (unsigned long request : {static_cast<unsigned long>(FS_IOC_GETFSLABEL), static_cast<unsigned long>(FS_IOC_GETFSUUID)}) {
-        if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOTTY), SCMP_SYS(ioctl), 1, SCMP_A1(SCMP_CMP_EQ, request)) != 0)
-            return 1;
     }
-    if (seccomp_load(filter) != 0)
+    for (unsigned long request : {static_cast<unsigned long>(FS_IOC_GETFSLABEL), static_cast<unsigned long>(FS_IOC_GETFSUUID)}) {
+        // What SCMP_A1 spells as a C compound literal: the second argument equal to request.
+        const scmp_arg_cmp isRequest{1, SCMP_CMP_EQ, request, 0};
+        if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOTTY), SCMP_SYS(ioctl), 1, isRequest) != 0) {
+            return 1;
+        }
+    }
+    if (seccomp_load(filter) != 0) {
         return 1;
+    }
     seccomp_release(filter);
     execvp(argv[1], argv + 1);
     std::perror(argv[1]);

@@ -48,6 +48,7 @@ std::string cutText(std::string_view text, std::size_t maxBytes)
 void putPadded(unsigned char* at, std::size_t width, std::string_view text)
 {
     const std::string cut = cutText(text, width);
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): the DOS field has no terminator
     std::memcpy(at, cut.data(), cut.size());
     std::memset(at + cut.size(), ' ', width - cut.size());
 }
@@ -115,9 +116,12 @@ Registers Int21Services::findFirst(const char* pattern, std::uint16_t attributes
     const std::string label = cutText(volume.label, MediaIdReply::labelSize);
     const std::size_t baseLength = cutText(label, baseNameLength).size();
     char name[FindBuffer::nameSize] = {};
-    std::memcpy(name, label.data(), baseLength);
+    // Zero-filled and longer than any label with its dot, so the name ends with its NUL.
+    static_assert(MediaIdReply::labelSize + 1 < FindBuffer::nameSize);
+    std::memcpy(name, label.data(), baseLength); // NOLINT(bugprone-not-null-terminated-result)
     if (baseLength < label.size()) {
         name[baseLength] = '.';
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): as above
         std::memcpy(name + baseLength + 1, label.data() + baseLength, label.size() - baseLength);
     }
     std::memset(transferArea_->bytes, 0, FindBuffer::size);

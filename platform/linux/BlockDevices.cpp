@@ -33,14 +33,17 @@ VolumeFacts factsOf(const char* type, const char* label, const char* uuid)
 {
     VolumeFacts facts;
     // A source that names the type has looked at the volume: no label is then an answer.
-    if (label != nullptr)
+    if (label != nullptr) {
         facts.label = label;
-    else if (type != nullptr)
+    } else if (type != nullptr) {
         facts.label = std::string();
-    if (uuid != nullptr)
+    }
+    if (uuid != nullptr) {
         facts.serial = serialFromUuidText(uuid, type != nullptr ? type : "");
-    if (type != nullptr)
+    }
+    if (type != nullptr) {
         facts.fsType = type;
+    }
     return facts;
 }
 
@@ -48,22 +51,27 @@ VolumeFacts factsOf(const char* type, const char* label, const char* uuid)
 
 BlockDevices::~BlockDevices()
 {
-    if (udev_ != nullptr)
+    if (udev_ != nullptr) {
         udevLibrary()->udevUnref(udev_);
+    }
 }
 
 VolumeFacts BlockDevices::udevVolume(dev_t device)
 {
     const UdevLibrary* library = udevLibrary();
-    if (library == nullptr)
+    if (library == nullptr) {
         return {};
-    if (udev_ == nullptr)
+    }
+    if (udev_ == nullptr) {
         udev_ = library->udevNew();
-    if (udev_ == nullptr)
+    }
+    if (udev_ == nullptr) {
         return {};
+    }
     UdevDevice found(library->deviceNewFromDevnum(udev_, 'b', device), DeviceUnref{library->deviceUnref});
-    if (!found)
+    if (!found) {
         return {};
+    }
     auto property = [&](const char* name) { return library->devicePropertyValue(found.get(), name); };
     const char* encoded = property("ID_FS_LABEL_ENC");
     std::string label = encoded != nullptr ? decodeUdevText(encoded) : std::string();
@@ -75,29 +83,33 @@ VolumeFacts BlockDevices::blkidCacheVolume(dev_t device)
 {
     MallocText name(blkid_devno_to_devname(device));
     blkid_cache raw = nullptr;
-    if (!name || blkid_get_cache(&raw, nullptr) != 0)
+    if (!name || blkid_get_cache(&raw, nullptr) != 0) {
         return {};
+    }
     std::unique_ptr<blkid_struct_cache, CachePut> cache(raw);
     // Only what the cache holds: verifying would probe the device and rewrite the cache.
     blkid_dev entry = blkid_get_dev(cache.get(), name.get(), 0);
-    if (entry == nullptr)
+    if (entry == nullptr) {
         return {};
+    }
     const char* type = nullptr;
     const char* label = nullptr;
     const char* uuid = nullptr;
     blkid_tag_iterate tags = blkid_tag_iterate_begin(entry);
-    if (tags == nullptr)
+    if (tags == nullptr) {
         return {};
+    }
     const char* tag = nullptr;
     const char* value = nullptr;
     while (blkid_tag_next(tags, &tag, &value) == 0) {
         std::string_view key(tag);
-        if (key == "TYPE")
+        if (key == "TYPE") {
             type = value;
-        else if (key == "LABEL")
+        } else if (key == "LABEL") {
             label = value;
-        else if (key == "UUID")
+        } else if (key == "UUID") {
             uuid = value;
+        }
     }
     blkid_tag_iterate_end(tags);
     return factsOf(type, label, uuid);
@@ -112,12 +124,14 @@ VolumeFacts BlockDevices::blkidProbeVolume(dev_t device)
 VolumeFacts probeVolume(const char* path)
 {
     std::unique_ptr<blkid_struct_probe, ProbeFree> probe(blkid_new_probe_from_filename(path));
-    if (!probe)
+    if (!probe) {
         return {};
+    }
     blkid_probe_enable_superblocks(probe.get(), 1);
     blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_TYPE);
-    if (blkid_do_safeprobe(probe.get()) != 0)
+    if (blkid_do_safeprobe(probe.get()) != 0) {
         return {};
+    }
     auto lookup = [&](const char* name) -> const char* {
         const char* value = nullptr;
         return blkid_probe_lookup_value(probe.get(), name, &value, nullptr) == 0 ? value : nullptr;

@@ -21,22 +21,26 @@ int isolateChild(int answerFd, int claimFd)
     constexpr int claimAt = 4;
     auto answer = sys::duplicate(answerFd, 10);
     auto claim = claimFd != -1 ? sys::duplicate(claimFd, 10) : ErrorOr<int>(Error{"fcntl", EBADF});
-    if (answer.isError())
+    if (answer.isError()) {
         return answerFd;
+    }
     static_cast<void>(sys::dup2(answer.value(), answerAt));
     int keep = answerAt;
-    if (!claim.isError() && !sys::dup2(claim.value(), claimAt).isError())
+    if (!claim.isError() && !sys::dup2(claim.value(), claimAt).isError()) {
         keep = claimAt;
+    }
     static_cast<void>(sys::closeRange(static_cast<unsigned>(keep) + 1, ~0U));
     auto null = sys::open("/dev/null", O_RDWR);
     for (int standard = 0; standard < 3; ++standard) {
-        if (null.isError())
+        if (null.isError()) {
             static_cast<void>(sys::close(standard));
-        else if (null.value() != standard)
+        } else if (null.value() != standard) {
             static_cast<void>(sys::dup2(null.value(), standard));
+        }
     }
-    if (!null.isError() && null.value() > keep)
+    if (!null.isError() && null.value() > keep) {
         static_cast<void>(sys::close(null.value()));
+    }
     return answerAt;
 }
 
@@ -55,13 +59,15 @@ ErrorOr<BoundedQuery> BoundedQuery::start(const MountIdentity& mount, std::chron
     ChildReaper& reaper, sys::FileDescriptor claim)
 {
     auto ends = sys::pipe2(O_CLOEXEC);
-    if (ends.isError())
+    if (ends.isError()) {
         return ends.error();
+    }
     sys::FileDescriptor readEnd(ends.value()[0]);
     sys::FileDescriptor writeEnd(ends.value()[1]);
     auto pid = sys::fork();
-    if (pid.isError())
+    if (pid.isError()) {
         return pid.error();
+    }
     if (pid.value() == 0) {
         // Only async-signal-safe calls from here: the parent may have threads.
         int answerFd = isolateChild(writeEnd.release(), claim.release());
@@ -84,10 +90,12 @@ BoundedQuery::BoundedQuery(BoundedQuery&& other) noexcept
 {
 }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): only adopting the pid allocates, and out of memory ends all
 BoundedQuery::~BoundedQuery()
 {
-    if (pid_ == 0)
+    if (pid_ == 0) {
         return;
+    }
     // A pipe that is readable means the child has written or ended: it must not be
     // killed, its pid may already be free when SIGCHLD is ignored.
     auto done = sys::pollReadable(answers_.get(), std::chrono::steady_clock::time_point{});
@@ -97,8 +105,9 @@ BoundedQuery::~BoundedQuery()
 void BoundedQuery::release(bool kill)
 {
     // The write end is open only while the child lives, so its pid is still its own.
-    if (kill)
+    if (kill) {
         static_cast<void>(sys::kill(pid_, SIGKILL));
+    }
     reaper_->adopt(std::exchange(pid_, 0));
     reaper_->reapEnded();
     answers_.reset();
@@ -120,8 +129,9 @@ ErrorOr<MountAnswers> BoundedQuery::finish()
     std::size_t got = 0;
     while (got < sizeof answers) {
         auto part = sys::read(answers_.get(), bytes + got, sizeof answers - got);
-        if (part.isError() || part.value() == 0)
+        if (part.isError() || part.value() == 0) {
             break;
+        }
         got += part.value();
     }
     if (got < sizeof answers) {
@@ -142,8 +152,9 @@ ErrorOr<MountAnswers> BoundedQuery::finish()
 bool BoundedQuery::awaitEnd()
 {
     auto ready = sys::pollReadable(answers_.get(), deadline_);
-    if (ready.isError() || !ready.value())
+    if (ready.isError() || !ready.value()) {
         return false;
+    }
     char more = 0;
     auto part = sys::read(answers_.get(), &more, 1);
     return !part.isError() && part.value() == 0;

@@ -21,7 +21,7 @@ public:
     ChildReaper() = default;
     ChildReaper(const ChildReaper&) = delete;
     ChildReaper& operator=(const ChildReaper&) = delete;
-    ~ChildReaper() { reapEnded(); }
+    ~ChildReaper() { reapEnded(); } // NOLINT(bugprone-exception-escape): reaping neither allocates nor throws
 
     void adopt(pid_t pid) { children_.push_back(pid); }
     void reapEnded();
@@ -44,6 +44,7 @@ public:
     BoundedQuery(const BoundedQuery&) = delete;
     BoundedQuery& operator=(const BoundedQuery&) = delete;
     // A child that has not answered is killed.
+    // NOLINTNEXTLINE(bugprone-exception-escape): only adopting the pid allocates, and out of memory ends all
     ~BoundedQuery();
 
     // The answers; ETIMEDOUT when the deadline passed first (the child is then killed),

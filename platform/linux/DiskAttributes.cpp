@@ -30,10 +30,11 @@ Attribute readAttribute(const char* path)
     }
     sys::FileDescriptor file(opened.value());
     auto got = sys::read(file.get(), attribute.text, sizeof attribute.text);
-    if (got.isError())
+    if (got.isError()) {
         attribute.error = got.error().code;
-    else
+    } else {
         attribute.length = got.value();
+    }
     return attribute;
 }
 
@@ -63,8 +64,9 @@ DiskFacts readDiskFacts(dev_t device)
     const Attribute size = readAttribute(path);
     std::uint32_t value = 0;
     auto [end, failure] = std::from_chars(size.text, size.text + size.length, value);
-    if (size.error == 0 && failure == std::errc() && value != 0)
+    if (size.error == 0 && failure == std::errc() && value != 0) {
         facts.sectorSize = value;
+    }
     return facts;
 }
 

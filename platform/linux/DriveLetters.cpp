@@ -31,8 +31,9 @@ bool isUnletteredType(const std::string& type)
 // As df decides: host:path (a colon before any slash) or //host/share.
 bool hasRemoteSource(std::string_view source)
 {
-    if (source.size() > 2 && source.starts_with("//") && source[2] != '/')
+    if (source.size() > 2 && source.starts_with("//") && source[2] != '/') {
         return true;
+    }
     auto colon = source.find(':');
     return colon != std::string_view::npos && colon > 0 && source.substr(0, colon).find('/') == std::string_view::npos;
 }
@@ -45,8 +46,9 @@ std::vector<bool> reachableMounts(const MountTable& table)
 {
     // Mount ids in order, for finding each parent: one sort instead of a node per mount.
     std::vector<std::pair<int, std::size_t>> byId(table.size());
-    for (std::size_t i = 0; i < table.size(); ++i)
+    for (std::size_t i = 0; i < table.size(); ++i) {
         byId[i] = {table[i].id, i};
+    }
     std::sort(byId.begin(), byId.end());
 
     std::vector<std::size_t> parent(table.size());
@@ -57,8 +59,9 @@ std::vector<bool> reachableMounts(const MountTable& table)
         bool known = found != byId.end() && found->first == table[i].parentId;
         parent[i] = known && found->second != i ? found->second : i;
         stacked[i] = parent[i] != i && table[parent[i]].target == table[i].target;
-        if (stacked[i])
+        if (stacked[i]) {
             covered[parent[i]] = true;
+        }
     }
 
     // Whether each mount point can be reached, found once per mount along its parents.
@@ -74,8 +77,9 @@ std::vector<bool> reachableMounts(const MountTable& table)
         }
         // The top of the chain: the root, a mount already known, or a loop of parents
         // (never in a kernel's table), which counts as reachable.
-        if (pointReached[at] != State::no)
+        if (pointReached[at] != State::no) {
             pointReached[at] = State::yes;
+        }
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             std::size_t up = parent[*it];
             bool reached = pointReached[up] == State::yes && (stacked[*it] || !covered[up]);
@@ -84,8 +88,9 @@ std::vector<bool> reachableMounts(const MountTable& table)
         chain.clear();
     }
     std::vector<bool> answer(table.size());
-    for (std::size_t i = 0; i < table.size(); ++i)
+    for (std::size_t i = 0; i < table.size(); ++i) {
         answer[i] = !covered[i] && pointReached[i] == State::yes;
+    }
     return answer;
 }
 
@@ -99,8 +104,9 @@ void collectTargets(const MountTable& table, const std::vector<bool>& reachable,
                     std::vector<LetteredMount>& candidates, const std::unordered_map<dev_t, std::size_t>& candidateByDevno)
 {
     for (std::size_t i = 0; i < table.size(); ++i) {
-        if (!reachable[i])
+        if (!reachable[i]) {
             continue;
+        }
         if (root && table[i].devno == root->devno) {
             root->targets.push_back(table[i].target);
         } else if (auto found = candidateByDevno.find(table[i].devno); found != candidateByDevno.end()) {
@@ -111,37 +117,44 @@ void collectTargets(const MountTable& table, const std::vector<bool>& reachable,
         std::sort(mount.targets.begin(), mount.targets.end());
         mount.targets.erase(std::unique(mount.targets.begin(), mount.targets.end()), mount.targets.end());
     };
-    if (root)
+    if (root) {
         sortTargets(*root);
-    for (LetteredMount& candidate : candidates)
+    }
+    for (LetteredMount& candidate : candidates) {
         sortTargets(candidate);
+    }
 }
 
 } // namespace
 
 bool LetteredMount::sameFileSystem(const LetteredMount& other) const
 {
-    if (devno != other.devno || fsType != other.fsType || source != other.source)
+    if (devno != other.devno || fsType != other.fsType || source != other.source) {
         return false;
+    }
     auto mine = targets.begin();
     auto theirs = other.targets.begin();
     while (mine != targets.end() && theirs != other.targets.end()) {
-        if (*mine == *theirs)
+        if (*mine == *theirs) {
             return true;
-        if (*mine < *theirs)
+        }
+        if (*mine < *theirs) {
             ++mine;
-        else
+        } else {
             ++theirs;
+        }
     }
     return false;
 }
 
 Attach classifyMount(const MountRecord& mount, bool isRoot)
 {
-    if (!isRoot && isUnletteredType(mount.fsType))
+    if (!isRoot && isUnletteredType(mount.fsType)) {
         return Attach::none;
-    if (isNetworkFileSystem(mount.fsType) || hasRemoteSource(mount.source))
+    }
+    if (isNetworkFileSystem(mount.fsType) || hasRemoteSource(mount.source)) {
         return Attach::remote;
+    }
     return Attach::local;
 }
 
@@ -167,23 +180,27 @@ DriveLetters assignLetters(const MountTable& table, const DriveLetters& previous
     // The other file systems, each through its first reachable mount, in table order.
     std::vector<LetteredMount> candidates;
     for (std::size_t i = 0; i < table.size(); ++i) {
-        if (!reachable[i] || seen.contains(table[i].devno))
+        if (!reachable[i] || seen.contains(table[i].devno)) {
             continue;
+        }
         Attach attach = classifyMount(table[i], false);
-        if (attach == Attach::none)
+        if (attach == Attach::none) {
             continue;
+        }
         seen.insert(table[i].devno);
         candidates.push_back(letteredMountOf(table[i], attach));
     }
 
     std::unordered_map<dev_t, std::size_t> candidateByDevno;
-    for (std::size_t i = 0; i < candidates.size(); ++i)
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
         candidateByDevno.emplace(candidates[i].devno, i);
+    }
     collectTargets(table, reachable, next[0], candidates, candidateByDevno);
     std::vector<bool> placed(candidates.size(), false);
     for (std::size_t slot = 1; slot < driveCount; ++slot) {
-        if (!previous[slot])
+        if (!previous[slot]) {
             continue;
+        }
         auto found = candidateByDevno.find(previous[slot]->devno);
         if (found != candidateByDevno.end() && candidates[found->second].sameFileSystem(*previous[slot])) {
             next[slot] = candidates[found->second];
@@ -193,12 +210,15 @@ DriveLetters assignLetters(const MountTable& table, const DriveLetters& previous
 
     std::size_t freeSlot = 1;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        if (placed[i])
+        if (placed[i]) {
             continue;
-        while (freeSlot < driveCount && next[freeSlot])
+        }
+        while (freeSlot < driveCount && next[freeSlot]) {
             ++freeSlot;
-        if (freeSlot == driveCount)
+        }
+        if (freeSlot == driveCount) {
             break;
+        }
         next[freeSlot] = candidates[i];
     }
     return next;

@@ -10,15 +10,16 @@ namespace kestra::host {
 
 namespace {
 
-__extension__ typedef unsigned __int128 Wide;
+__extension__ using Wide = unsigned __int128;
 
 constexpr std::uint64_t maxSectorBytes = 0xFFFF;
 constexpr std::uint64_t cdSectorBytes = 2048;
 
 Wide gcdOf(Wide a, Wide b)
 {
-    while (b != 0)
+    while (b != 0) {
         a = std::exchange(b, a % b);
+    }
     return a;
 }
 
@@ -37,8 +38,9 @@ std::vector<std::uint64_t> unitFactors(Wide value, std::uint64_t maxUnit)
             }
         }
     }
-    if (value > 1 && value <= maxUnit)
+    if (value > 1 && value <= maxUnit) {
         factors.push_back(static_cast<std::uint64_t>(value));
+    }
     return factors;
 }
 
@@ -76,13 +78,15 @@ std::uint64_t sectorFor(std::uint64_t unit, std::uint64_t sector, std::uint64_t 
         return unit % bytes == 0 && unit / bytes <= maxSectors && (bytes != cdSectorBytes || sector == cdSectorBytes);
     };
     for (std::uint64_t bytes = sector; bytes <= maxSectorBytes; bytes += sector) {
-        if (fits(bytes))
+        if (fits(bytes)) {
             return bytes;
+        }
     }
     const std::uint64_t least = (unit + maxSectors - 1) / maxSectors;
     for (std::uint64_t bytes = std::min(unit, maxSectorBytes); bytes >= least && bytes > 0; --bytes) {
-        if (fits(bytes))
+        if (fits(bytes)) {
             return bytes;
+        }
     }
     return 0;
 }
@@ -100,8 +104,9 @@ FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t m
     // The totals multiply the two in 32 bits.
     const std::uint64_t maxUnit = std::min<std::uint64_t>(std::numeric_limits<std::uint32_t>::max(),
                                                           maxSectors * maxSectorBytes);
-    if (allocation.unitBytes == 0 || maxCount == 0)
+    if (allocation.unitBytes == 0 || maxCount == 0) {
         return {};
+    }
     // More available than there is would read as more than full.
     const Wide total = Wide{allocation.unitBytes} * allocation.totalUnits;
     const Wide available = Wide{allocation.unitBytes} * std::min(allocation.availableUnits, allocation.totalUnits);
@@ -110,11 +115,13 @@ FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t m
     std::uint64_t unit = 0;
     std::uint64_t bytesPerSector = 0;
     auto take = [&](std::uint64_t candidate) {
-        if (candidate < least || candidate > maxUnit)
+        if (candidate < least || candidate > maxUnit) {
             return false;
+        }
         const std::uint64_t bytes = sectorFor(candidate, sector, maxSectors);
-        if (bytes == 0)
+        if (bytes == 0) {
             return false;
+        }
         unit = candidate;
         bytesPerSector = bytes;
         return true;
@@ -129,16 +136,18 @@ FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t m
     };
     // Where none divides both, the capacity at least stays exact, and the free space loses
     // less than one unit.
-    if (!take(allocation.unitBytes) && !takeDivisorOf(gcdOf(total, available)))
+    if (!take(allocation.unitBytes) && !takeDivisorOf(gcdOf(total, available))) {
         static_cast<void>(takeDivisorOf(total));
+    }
     // None: the smallest unit of whole sectors that holds the figures, which then lose
     // less than one unit; where none holds them, the largest, and the counts stop at the
     // fields' end.
     if (unit == 0) {
         const auto sectorsNeeded = static_cast<std::uint64_t>(std::min<Wide>((least + sector - 1) / sector, maxUnit));
         std::uint64_t perSector = (sectorsNeeded + maxSectors - 1) / maxSectors;
-        if (sector * perSector == cdSectorBytes && sector != cdSectorBytes)
+        if (sector * perSector == cdSectorBytes && sector != cdSectorBytes) {
             ++perSector;
+        }
         bytesPerSector = sector * perSector;
         unit = bytesPerSector * ((sectorsNeeded + perSector - 1) / perSector);
         if (bytesPerSector > maxSectorBytes || unit > maxUnit) {

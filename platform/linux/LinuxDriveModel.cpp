@@ -26,15 +26,19 @@ namespace {
 // under /dev are looked at: any other source may be a remote name.
 dev_t blockDeviceOf(const LetteredMount& mount)
 {
-    if (mount.attach != Attach::local)
+    if (mount.attach != Attach::local) {
         return 0;
-    if (major(mount.devno) != 0)
+    }
+    if (major(mount.devno) != 0) {
         return mount.devno;
-    if (!mount.source.starts_with("/dev/"))
+    }
+    if (!mount.source.starts_with("/dev/")) {
         return 0;
+    }
     auto status = sys::stat(mount.source.c_str());
-    if (status.isError() || !S_ISBLK(status.value().st_mode))
+    if (status.isError() || !S_ISBLK(status.value().st_mode)) {
         return 0;
+    }
     return status.value().st_rdev;
 }
 
@@ -84,8 +88,9 @@ std::optional<RootMount> findRootMount()
     auto status = sys::statx(AT_FDCWD, "/", AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_MNT_ID);
     if (status.isError()) {
         auto old = sys::stat("/");
-        if (old.isError())
+        if (old.isError()) {
             return std::nullopt;
+        }
         return RootMount{0, old.value().st_dev};
     }
     const bool knowsId = (status.value().stx_mask & STATX_MNT_ID) != 0;
@@ -96,26 +101,30 @@ std::optional<RootMount> findRootMount()
 void LinuxDriveModel::refresh()
 {
     reaper_.reapEnded();
-    for (auto& drive : drives_)
+    for (auto& drive : drives_) {
         drive.reset();
+    }
     auto table = readMountInfo(mountInfoPath_.c_str());
     // Without a table no drive answers, but the letters stay theirs for the next survey.
-    if (table.isError())
+    if (table.isError()) {
         return;
+    }
     letters_ = assignLetters(table.value(), letters_, findRootMount());
 
     const auto deadline = std::chrono::steady_clock::now() + queryBound;
     for (std::size_t slot = 0; slot < driveCount; ++slot) {
-        if (!letters_[slot])
+        if (!letters_[slot]) {
             continue;
+        }
         Drive& drive = *(drives_[slot] = std::make_unique<Drive>());
         drive.mount = *letters_[slot];
         drive.identity = MountIdentity{drive.mount.target.c_str(), drive.mount.mountId, drive.mount.devno};
         drive.shown = hostDriveOf(drive.mount);
         drive.device = blockDeviceOf(drive.mount);
         drive.direct = drive.device != 0 && !drive.mount.fsType.starts_with("fuse");
-        if (drive.direct)
+        if (drive.direct) {
             continue;
+        }
         // An earlier query of this mount, of this run or another, still waits: the drive is
         // not ready, and no second query waits with it.
         sys::FileDescriptor claim;
@@ -125,33 +134,37 @@ void LinuxDriveModel::refresh()
         }
         // Every slow drive starts now, so that the survey waits about one bound in all.
         auto started = BoundedQuery::start(drive.identity, deadline, reaper_, std::move(claim));
-        if (started.isError())
+        if (started.isError()) {
             drive.answers = started.error();
-        else
+        } else {
             drive.query.emplace(std::move(started.value()));
+        }
     }
 }
 
 const HostDrive* LinuxDriveModel::drive(unsigned index) const
 {
-    if (index < firstDriveIndex || index >= firstDriveIndex + driveCount)
+    if (index < firstDriveIndex || index >= firstDriveIndex + driveCount) {
         return nullptr;
+    }
     const auto& found = drives_[index - firstDriveIndex];
     return found ? &found->shown : nullptr;
 }
 
 LinuxDriveModel::Drive* LinuxDriveModel::find(unsigned index)
 {
-    if (index < firstDriveIndex || index >= firstDriveIndex + driveCount)
+    if (index < firstDriveIndex || index >= firstDriveIndex + driveCount) {
         return nullptr;
+    }
     auto& found = drives_[index - firstDriveIndex];
     return found.get();
 }
 
 const ErrorOr<MountAnswers>& LinuxDriveModel::answersOf(Drive& drive)
 {
-    if (drive.answers)
+    if (drive.answers) {
         return *drive.answers;
+    }
     if (drive.direct) {
         drive.answers = queryMountPoint(drive.identity);
     } else {
@@ -159,35 +172,41 @@ const ErrorOr<MountAnswers>& LinuxDriveModel::answersOf(Drive& drive)
         drive.query.reset();
     }
     // A mount gone or replaced since the table was read: its figures would be another's.
-    if (!drive.answers->isError() && drive.answers->value().reachError != 0)
+    if (!drive.answers->isError() && drive.answers->value().reachError != 0) {
         drive.answers = Error{"statx", drive.answers->value().reachError};
+    }
     return *drive.answers;
 }
 
 const DiskFacts& LinuxDriveModel::diskFactsOf(Drive& drive)
 {
-    if (!drive.diskFacts)
+    if (!drive.diskFacts) {
         drive.diskFacts = readDiskFacts(drive.device);
+    }
     return *drive.diskFacts;
 }
 
 int LinuxDriveModel::volume(unsigned index, HostVolume& answer)
 {
     Drive* drive = find(index);
-    if (drive == nullptr)
+    if (drive == nullptr) {
         return ENODEV;
-    if (!drive->volume)
+    }
+    if (!drive->volume) {
         drive->volume = findVolume(*drive);
-    if (drive->volume->first == 0)
+    }
+    if (drive->volume->first == 0) {
         answer = drive->volume->second;
+    }
     return drive->volume->first;
 }
 
 std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
 {
     const auto& answers = answersOf(drive);
-    if (answers.isError())
+    if (answers.isError()) {
         return {answers.error().code, {}};
+    }
 
     VolumeFacts facts = volumeFactsOf(answers.value());
     // In this order so that no root is needed where the system offers another source.
@@ -196,34 +215,41 @@ std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
     if (drive.device != 0) {
         auto fillFromRecord = [&](const VolumeFacts& record) {
             bool labelsAgree = !facts.label || !record.label || *facts.label == *record.label;
-            if (typesAgree(drive.mount.fsType, record.fsType) && labelsAgree)
+            if (typesAgree(drive.mount.fsType, record.fsType) && labelsAgree) {
                 facts.fillFrom(record);
+            }
         };
-        if (!facts.complete())
+        if (!facts.complete()) {
             fillFromRecord(devices_.udevVolume(drive.device));
-        if (!facts.complete())
+        }
+        if (!facts.complete()) {
             fillFromRecord(BlockDevices::blkidCacheVolume(drive.device));
-        if (!facts.complete())
+        }
+        if (!facts.complete()) {
             facts.fillFrom(BlockDevices::blkidProbeVolume(drive.device));
+        }
     }
     bool hasLabel = facts.label && !facts.label->empty();
-    if (!hasLabel && !facts.serial)
+    if (!hasLabel && !facts.serial) {
         return {ENODATA, {}};
+    }
     return {0, HostVolume{cleanText(facts.label.value_or(std::string()), maxLabelBytes), facts.serial}};
 }
 
 int LinuxDriveModel::removable(unsigned index, bool& answer)
 {
     Drive* drive = find(index);
-    if (drive == nullptr)
+    if (drive == nullptr) {
         return ENODEV;
+    }
     if (drive->device == 0) {
         answer = false;
         return 0;
     }
     const DiskFacts& facts = diskFactsOf(*drive);
-    if (facts.error != 0)
+    if (facts.error != 0) {
         return facts.error;
+    }
     answer = facts.removable;
     return 0;
 }
@@ -231,13 +257,16 @@ int LinuxDriveModel::removable(unsigned index, bool& answer)
 int LinuxDriveModel::allocation(unsigned index, HostAllocation& answer)
 {
     Drive* drive = find(index);
-    if (drive == nullptr)
+    if (drive == nullptr) {
         return ENODEV;
+    }
     const auto& answers = answersOf(*drive);
-    if (answers.isError())
+    if (answers.isError()) {
         return answers.error().code;
-    if (answers.value().statError != 0)
+    }
+    if (answers.value().statError != 0) {
         return answers.value().statError;
+    }
     answer.unitBytes = answers.value().unitBytes;
     answer.totalUnits = answers.value().totalUnits;
     answer.availableUnits = answers.value().availableUnits;

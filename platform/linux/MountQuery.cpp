@@ -34,29 +34,34 @@ ErrorOr<int> openMountPoint(const char* path)
 {
     constexpr int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW;
     const std::size_t length = std::strlen(path);
-    if (length < PATH_MAX)
+    if (length < PATH_MAX) {
         return sys::openAt(AT_FDCWD, path, flags);
+    }
     char part[PATH_MAX];
     sys::FileDescriptor folder;
     std::size_t at = 0;
     while (at < length) {
         // Past the first part the path goes on from the folder opened last.
-        while (folder.get() != -1 && path[at] == '/')
+        while (folder.get() != -1 && path[at] == '/') {
             ++at;
+        }
         std::size_t end = length - at < PATH_MAX ? length : at + PATH_MAX - 1;
         if (end < length) {
-            while (end > at && path[end] != '/')
+            while (end > at && path[end] != '/') {
                 --end;
-            if (end == at)
+            }
+            if (end == at) {
                 return Error{"openat", ENAMETOOLONG};
+            }
         }
         std::memcpy(part, path + at, end - at);
         part[end - at] = '\0';
         const bool last = end == length;
         auto opened = sys::openAt(folder.get() == -1 ? AT_FDCWD : folder.get(), part,
                                   last ? flags : O_PATH | O_DIRECTORY);
-        if (opened.isError())
+        if (opened.isError()) {
             return opened.error();
+        }
         folder = sys::FileDescriptor(opened.value());
         at = end;
     }
@@ -67,11 +72,13 @@ ErrorOr<int> openMountPoint(const char* path)
 ErrorOr<struct statx> statusOf(int fd)
 {
     auto status = sys::statx(fd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_MNT_ID);
-    if (!status.isError() || status.error().code != ENOSYS)
+    if (!status.isError() || status.error().code != ENOSYS) {
         return status;
+    }
     auto old = sys::fstat(fd);
-    if (old.isError())
+    if (old.isError()) {
         return old.error();
+    }
     struct statx made {};
     made.stx_mask = STATX_BASIC_STATS;
     made.stx_dev_major = major(old.value().st_dev);
@@ -82,8 +89,9 @@ ErrorOr<struct statx> statusOf(int fd)
 void askVolume(int root, MountAnswers& answers, bool btrfs)
 {
     auto label = sys::ioctl(root, FS_IOC_GETFSLABEL, answers.label);
-    if (label.isError())
+    if (label.isError()) {
         answers.labelError = label.error().code;
+    }
     answers.label[sizeof answers.label - 1] = '\0';
     FsUuid2 uuid{};
     auto gotUuid = sys::ioctl(root, FS_IOC_GETFSUUID, &uuid);
@@ -94,18 +102,21 @@ void askVolume(int root, MountAnswers& answers, bool btrfs)
     }
     answers.uuidError = gotUuid.error().code;
     // btrfs tells its UUID (the fsid) to any user; its devices are readable only by root.
-    if (!btrfs)
+    if (!btrfs) {
         return;
+    }
     btrfs_ioctl_fs_info_args info{};
     info.flags = BTRFS_FS_INFO_FLAG_METADATA_UUID;
     auto gotInfo = sys::ioctl(root, BTRFS_IOC_FS_INFO, &info);
-    if (gotInfo.isError())
+    if (gotInfo.isError()) {
         return;
+    }
     // Where the two differ, the fsid may be one the kernel made up for a second volume of
     // the same UUID (a clone): not the volume's own, so not told.
     if ((info.flags & BTRFS_FS_INFO_FLAG_METADATA_UUID) != 0
-        && std::memcmp(info.fsid, info.metadata_uuid, BTRFS_FSID_SIZE) != 0)
+        && std::memcmp(info.fsid, info.metadata_uuid, BTRFS_FSID_SIZE) != 0) {
         return;
+    }
     answers.uuidError = 0;
     answers.uuidLength = BTRFS_FSID_SIZE;
     std::memcpy(answers.uuid, info.fsid, BTRFS_FSID_SIZE);
@@ -116,8 +127,9 @@ void askVolume(int root, MountAnswers& answers, bool btrfs)
 bool isExpectedMount(const struct statx& status, bool ownDevicePerSubvolume, const MountIdentity& expected)
 {
     const bool sameDevice = makedev(status.stx_dev_major, status.stx_dev_minor) == expected.devno;
-    if ((status.stx_mask & STATX_MNT_ID) == 0)
+    if ((status.stx_mask & STATX_MNT_ID) == 0) {
         return sameDevice || ownDevicePerSubvolume;
+    }
     // Mount IDs are reused: a mount made since at the same place may have the old one.
     return status.stx_mnt_id == static_cast<std::uint64_t>(expected.mountId) && (sameDevice || ownDevicePerSubvolume);
 }
@@ -171,8 +183,9 @@ MountAnswers queryMountPoint(const MountIdentity& mount)
 VolumeFacts volumeFactsOf(const MountAnswers& answers)
 {
     VolumeFacts facts;
-    if (answers.labelError == 0)
+    if (answers.labelError == 0) {
         facts.label = std::string(answers.label, strnlen(answers.label, sizeof answers.label));
+    }
     if (answers.uuidError == 0) {
         facts.serial = serialFromUuidBytes(answers.uuid, answers.uuidLength);
         // The kernel's UUID is the one in the superblock, where udev and libblkid read it

@@ -29,8 +29,9 @@ public:
 
     bool skip(std::string_view text)
     {
-        if (!rest_.starts_with(text))
+        if (!rest_.starts_with(text)) {
             return false;
+        }
         rest_.remove_prefix(text.size());
         return true;
     }
@@ -43,11 +44,13 @@ public:
     {
         std::size_t length = rest_.find(end);
         std::string_view digits = rest_.substr(0, length);
-        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
             return false;
+        }
         auto [stop, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (failure != std::errc{} || stop != digits.data() + digits.size())
+        if (failure != std::errc{} || stop != digits.data() + digits.size()) {
             return false;
+        }
         rest_.remove_prefix(digits.size());
         return true;
     }
@@ -56,8 +59,9 @@ public:
     std::optional<std::string_view> word()
     {
         std::string_view found = rest_.substr(0, rest_.find(' '));
-        if (found.empty())
+        if (found.empty()) {
             return std::nullopt;
+        }
         rest_.remove_prefix(found.size());
         return found;
     }
@@ -67,8 +71,9 @@ public:
     bool text(std::string& into)
     {
         auto found = word();
-        if (!found)
+        if (!found) {
             return false;
+        }
         std::string_view raw = *found;
         // Most words hold no escape: taken whole.
         if (raw.find('\\') == std::string_view::npos) {
@@ -81,8 +86,9 @@ public:
             if (raw[at] == '\\' && at + 3 < raw.size() && isOctal(raw[at + 1]) && isOctal(raw[at + 2])
                 && isOctal(raw[at + 3])) {
                 int value = (raw[at + 1] - '0') * 64 + (raw[at + 2] - '0') * 8 + (raw[at + 3] - '0');
-                if (value == 0 || value > 0377)
+                if (value == 0 || value > 0377) {
                     return false;
+                }
                 into.push_back(static_cast<char>(value));
                 at += 3;
             } else {
@@ -105,25 +111,32 @@ std::optional<MountRecord> readLine(LineReader& line)
     if (!line.number(record.id, ' ') || !line.skip(" ") || !line.number(record.parentId, ' ') || !line.skip(" ")
         || !line.number(major, ':') || !line.skip(":") || !line.number(minor, ' ') || !line.skip(" ")
         || !line.text(record.root) || !line.skip(" ") || !line.text(record.target) || !line.skip(" ")
-        || !line.text(record.options))
+        || !line.text(record.options)) {
         return std::nullopt;
+    }
     record.devno = makedev(major, minor);
     // Optional fields (shared:1, master:2...), as many as the kernel writes, up to " - ".
     for (;;) {
-        if (!line.skip(" "))
+        if (!line.skip(" ")) {
             return std::nullopt;
-        if (line.skip("- "))
+        }
+        if (line.skip("- ")) {
             break;
-        if (!line.word())
+        }
+        if (!line.word()) {
             return std::nullopt;
+        }
     }
-    if (!line.text(record.fsType) || !line.skip(" "))
+    if (!line.text(record.fsType) || !line.skip(" ")) {
         return std::nullopt;
+    }
     // A mount without a source has two spaces here.
-    if (!line.skip(" ") && (!line.text(record.source) || !line.skip(" ")))
+    if (!line.skip(" ") && (!line.text(record.source) || !line.skip(" "))) {
         return std::nullopt;
-    if (!line.text(record.superOptions) || !line.atEnd())
+    }
+    if (!line.text(record.superOptions) || !line.atEnd()) {
         return std::nullopt;
+    }
     return record;
 }
 
@@ -134,8 +147,9 @@ void parseLines(std::string_view text, MountTable& records)
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (auto record = parseMountLine(line))
+        if (auto record = parseMountLine(line)) {
             records.push_back(std::move(*record));
+        }
     }
 }
 
@@ -144,11 +158,13 @@ void parseLines(std::string_view text, MountTable& records)
 std::optional<MountRecord> parseMountLine(std::string_view line)
 {
     // A carriage return before the line feed is part of no field.
-    if (line.ends_with('\r'))
+    if (line.ends_with('\r')) {
         line.remove_suffix(1);
+    }
     // The kernel writes tabs as \011; a NUL it never writes.
-    if (line.find('\t') != std::string_view::npos || line.find('\0') != std::string_view::npos)
+    if (line.find('\t') != std::string_view::npos || line.find('\0') != std::string_view::npos) {
         return std::nullopt;
+    }
     LineReader reader(line);
     return readLine(reader);
 }
@@ -163,8 +179,9 @@ MountTable parseMountInfo(std::string_view text)
 ErrorOr<MountTable> readMountInfo(const char* path)
 {
     auto opened = sys::open(path, O_RDONLY | O_CLOEXEC);
-    if (opened.isError())
+    if (opened.isError()) {
         return opened.error();
+    }
     sys::FileDescriptor file(opened.value());
     MountTable records;
     // Whole lines are parsed as they come; the start of a line the read cut is moved to the
@@ -180,8 +197,9 @@ ErrorOr<MountTable> readMountInfo(const char* path)
             size *= 2;
         }
         auto got = sys::read(file.get(), block.get() + held, size - held);
-        if (got.isError())
+        if (got.isError()) {
             return got.error();
+        }
         if (got.value() == 0) {
             parseLines(std::string_view(block.get(), held), records);
             return records;
@@ -189,8 +207,9 @@ ErrorOr<MountTable> readMountInfo(const char* path)
         held += got.value();
         std::string_view text(block.get(), held);
         std::size_t end = text.rfind('\n');
-        if (end == std::string_view::npos)
+        if (end == std::string_view::npos) {
             continue;
+        }
         parseLines(text.substr(0, end + 1), records);
         std::copy(block.get() + end + 1, block.get() + held, block.get());
         held -= end + 1;

@@ -15,8 +15,9 @@ bool inRange(unsigned char byte, unsigned char low, unsigned char high)
 bool isControl(std::string_view character)
 {
     const auto lead = static_cast<unsigned char>(character[0]);
-    if (character.size() == 1)
+    if (character.size() == 1) {
         return lead < 0x20 || lead == 0x7F;
+    }
     return lead == 0xC2 && static_cast<unsigned char>(character[1]) <= 0x9F;
 }
 
@@ -25,10 +26,12 @@ bool isControl(std::string_view character)
 bool isBidiFormat(std::string_view character)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(character[i]); };
-    if (character.size() == 2)
+    if (character.size() == 2) {
         return byte(0) == 0xD8 && byte(1) == 0x9C;
-    if (character.size() != 3 || byte(0) != 0xE2)
+    }
+    if (character.size() != 3 || byte(0) != 0xE2) {
         return false;
+    }
     const unsigned char second = byte(1);
     const unsigned char third = byte(2);
     return (second == 0x80 && (third == 0x8E || third == 0x8F || inRange(third, 0xAA, 0xAE)))
@@ -44,12 +47,14 @@ std::string cleanText(std::string_view text, std::size_t maxBytes)
         const std::size_t length = utf8CharacterLength(text);
         const std::string_view character = text.substr(0, length == 0 ? 1 : length);
         const bool shown = length != 0 && !isControl(character) && !isBidiFormat(character);
-        if (clean.size() + (shown ? character.size() : 1) > maxBytes)
+        if (clean.size() + (shown ? character.size() : 1) > maxBytes) {
             break;
-        if (shown)
+        }
+        if (shown) {
             clean.append(character);
-        else
+        } else {
             clean.push_back('?');
+        }
         text.remove_prefix(character.size());
     }
     return clean;

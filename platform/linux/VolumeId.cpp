@@ -8,12 +8,15 @@ namespace {
 
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9')
+    if (c >= '0' && c <= '9') {
         return c - '0';
-    if (c >= 'a' && c <= 'f')
+    }
+    if (c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
+    }
+    if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
+    }
     return -1;
 }
 
@@ -21,8 +24,9 @@ int hexValue(char c)
 
 void VolumeFacts::fillFrom(const VolumeFacts& later)
 {
-    if (!label)
+    if (!label) {
         label = later.label;
+    }
     if (!serial && !serialAbsent) {
         serial = later.serial;
         serialAbsent = later.serialAbsent;
@@ -33,35 +37,41 @@ std::optional<std::uint32_t> serialFromUuidText(std::string_view uuid, std::stri
 {
     std::string digits;
     for (char c : uuid) {
-        if (c == '-')
+        if (c == '-') {
             continue;
-        if (hexValue(c) < 0)
+        }
+        if (hexValue(c) < 0) {
             break;
+        }
         digits.push_back(c);
     }
-    if (digits.empty())
+    if (digits.empty()) {
         return std::nullopt;
+    }
     bool ntfs = fsType == "ntfs" || fsType == "ntfs3";
     std::string_view chosen = digits;
     chosen = ntfs && chosen.size() == 16 ? chosen.substr(8) : chosen.substr(0, 8);
     std::uint32_t serial = 0;
-    for (char c : chosen)
+    for (char c : chosen) {
         serial = serial << 4 | static_cast<std::uint32_t>(hexValue(c));
+    }
     return serial;
 }
 
 std::optional<std::uint32_t> serialFromUuidBytes(const std::uint8_t* bytes, std::size_t length)
 {
-    if (length != 16 || std::all_of(bytes, bytes + length, [](std::uint8_t b) { return b == 0; }))
+    if (length != 16 || std::all_of(bytes, bytes + length, [](std::uint8_t b) { return b == 0; })) {
         return std::nullopt;
+    }
     return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
 }
 
 bool typesAgree(std::string_view mounted, std::string_view recorded)
 {
     auto isExt = [](std::string_view type) { return type == "ext2" || type == "ext3" || type == "ext4"; };
-    if (recorded.empty() || mounted == recorded || mounted == "fuseblk")
+    if (recorded.empty() || mounted == recorded || mounted == "fuseblk") {
         return true;
+    }
     return (mounted == "ntfs3" && recorded == "ntfs") || (isExt(mounted) && isExt(recorded));
 }
 

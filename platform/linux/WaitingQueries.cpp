@@ -26,15 +26,18 @@ sys::FileDescriptor openOwnFolder(int parent, const char* name, bool make)
 {
     if (make) {
         auto made = sys::mkdirAt(parent, name, 0700);
-        if (made.isError() && made.error().code != EEXIST)
+        if (made.isError() && made.error().code != EEXIST) {
             return {};
+        }
     }
     auto opened = sys::openAt(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    if (opened.isError())
+    if (opened.isError()) {
         return {};
+    }
     sys::FileDescriptor folder(opened.value());
-    if (!isOwnPrivateFolder(folder.get()))
+    if (!isOwnPrivateFolder(folder.get())) {
         return {};
+    }
     return folder;
 }
 
@@ -44,8 +47,9 @@ sys::FileDescriptor findFolder()
         sys::FileDescriptor base = openOwnFolder(AT_FDCWD, runtime, false);
         if (base.get() != -1) {
             sys::FileDescriptor folder = openOwnFolder(base.get(), "kestra", true);
-            if (folder.get() != -1)
+            if (folder.get() != -1) {
                 return folder;
+            }
         }
     }
     const std::string fallback = "/tmp/kestra-" + std::to_string(geteuid());
@@ -60,11 +64,13 @@ sys::FileDescriptor openEntry(int folder, const char* name)
         if (!opened.isError()) {
             sys::FileDescriptor entry(opened.value());
             auto status = sys::fstat(entry.get());
-            if (!status.isError() && S_ISREG(status.value().st_mode) && status.value().st_uid == geteuid())
+            if (!status.isError() && S_ISREG(status.value().st_mode) && status.value().st_uid == geteuid()) {
                 return entry;
+            }
         }
-        if (unlinkat(folder, name, 0) == -1 && unlinkat(folder, name, AT_REMOVEDIR) == -1)
+        if (unlinkat(folder, name, 0) == -1 && unlinkat(folder, name, AT_REMOVEDIR) == -1) {
             return {};
+        }
     }
     return {};
 }
@@ -75,21 +81,25 @@ WaitingQueries::WaitingQueries() : folder_(findFolder()) {}
 
 WaitingQueries::Claim WaitingQueries::claim(int mountId, dev_t devno, sys::FileDescriptor& lock) const
 {
-    if (folder_.get() == -1)
+    if (folder_.get() == -1) {
         return Claim::untracked;
+    }
     // Mount IDs are the kernel's, the same in every namespace; with the device number an
     // entry left by a mount that is gone is unlikely to name a new one, and if it does, it
     // is not held.
     char name[64];
     std::snprintf(name, sizeof name, "mount-%d-%u:%u", mountId, major(devno), minor(devno));
     sys::FileDescriptor entry = openEntry(folder_.get(), name);
-    if (entry.get() == -1)
+    if (entry.get() == -1) {
         return Claim::untracked;
+    }
     auto locked = sys::tryLock(entry.get());
-    if (locked.isError())
+    if (locked.isError()) {
         return Claim::untracked;
-    if (!locked.value())
+    }
+    if (!locked.value()) {
         return Claim::waiting;
+    }
     lock = std::move(entry);
     return Claim::claimed;
 }

@@ -17,7 +17,7 @@ public:
     int y(int units) const;
     // A template rectangle in widget pixels of an owner ownerCy units high. Edges are rounded
     // one by one, so controls that touch in units touch in pixels and never overlap.
-    QRect rect(SHORT x, SHORT y, SHORT cx, SHORT cy, SHORT ownerCy) const;
+    QRect rect(SHORT left, SHORT bottom, SHORT cx, SHORT cy, SHORT ownerCy) const;
 
 private:
     double xUnit_;

@@ -52,7 +52,7 @@ private:
 } // namespace
 
 ListBox::ListBox(const DLGTITEM& item, QWidget* parent, int textIndent)
-    : QListWidget(parent), Window(item.id), textStart_(0)
+    : QListWidget(parent), Window(item.id)
 {
     setItemDelegate(new LineDelegate(*this));
     itemDelegate()->setParent(this);

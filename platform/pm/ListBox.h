@@ -32,7 +32,7 @@ private:
     // whole line is a margin in the list's background.
     void fitWholeLines();
 
-    int textStart_;
+    int textStart_ = 0;
 };
 
 } // namespace kestra::pm

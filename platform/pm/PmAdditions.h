@@ -37,11 +37,11 @@ BOOL WinSetSpokenName(HWND window, PCSZ name);
 BOOL WinStartMountNotify(HWND window, ULONG msg);
 
 // Where DosBeep goes instead of the bell, for tests; an empty function restores the bell.
-void setBeepObserver(std::function<void(ULONG frequency, ULONG duration)> observer);
+void setBeepObserver(std::function<void(ULONG frequency, ULONG duration)> next);
 
 // Sees the connection, pointer and dialog calls as they are made, for tests: the call's name
 // and the handle it made or was given to release (the template id for WinDlgBox, seen before
 // the dialog is created). An empty function stops the reports.
-void setCallObserver(std::function<void(const char* call, LHANDLE handle)> observer);
+void setCallObserver(std::function<void(const char* call, LHANDLE handle)> next);
 
 } // namespace kestra::pm

@@ -40,6 +40,7 @@ using PFNWP = MRESULT (*)(HWND, ULONG, MPARAM, MPARAM);
 
 inline MPARAM MPFROMLONG(ULONG value)
 {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a message parameter carries numbers in a pointer
     return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(value));
 }
 inline MPARAM MPFROMSHORT(USHORT value)
@@ -56,7 +57,7 @@ inline MPARAM MPFROMP(const void* pointer)
 }
 inline MPARAM MPFROMHWND(HWND window)
 {
-    return reinterpret_cast<MPARAM>(window);
+    return reinterpret_cast<MPARAM>(window); // NOLINT(performance-no-int-to-ptr): a handle as a parameter
 }
 inline MPARAM MPVOID()
 {

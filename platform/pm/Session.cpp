@@ -47,7 +47,7 @@ HAB WinInitialize(ULONG)
 HMQ WinCreateMsgQueue(HAB hab, LONG)
 {
     Session& state = session();
-    if (state.anchors.count(hab) == 0) {
+    if (!state.anchors.contains(hab)) {
         return NULLHANDLE;
     }
     HMQ hmq = nextHandle();

@@ -22,6 +22,7 @@ int putByte(int byte)
 const char* capability(const TerminfoLibrary& terminfo, const char* name)
 {
     const char* sequence = terminfo.stringOf(name);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): (char*)-1 is terminfo's answer for "not a string"
     if (sequence == nullptr || sequence == reinterpret_cast<const char*>(-1)) {
         return nullptr;
     }

@@ -126,6 +126,7 @@ int runProgram(std::vector<std::string> arguments, std::vector<Event>& noted,
         });
     });
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }
@@ -163,6 +164,7 @@ TEST(WindowedStartup, ConnectsRunsTheDialogAndReleasesInOrderAfterABadOption)
     EXPECT_EQ(unitOptionAtDialog, 0) << "nothing after the bad option is read";
     EXPECT_EQ(printed, usageText()) << "the usage text, once";
     std::vector<std::string> order;
+    order.reserve(noted.size());
     for (const Event& event : noted) {
         order.push_back(event.name);
     }

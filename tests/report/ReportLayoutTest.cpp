@@ -164,13 +164,13 @@ public:
     }
     void totalsLine(const char* separator, const char* line, TotalsKind kind) override
     {
-        separators.push_back(separator);
+        separators.emplace_back(separator);
         (kind == TotalsKind::local ? localTotals : remoteTotals) = line;
         outline += kind == TotalsKind::local ? "[local]," : "[remote],";
     }
     void grandTotalLine(const char* separator, char* line) override
     {
-        separators.push_back(separator);
+        separators.emplace_back(separator);
         grand = line;
         outline += "[grand]";
     }

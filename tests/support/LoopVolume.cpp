@@ -15,8 +15,6 @@
 #include <cstring>
 #include <filesystem>
 
-extern char** environ;
-
 namespace kestra::testing {
 
 namespace {
@@ -25,6 +23,7 @@ namespace {
 int runQuietly(const std::vector<std::string>& command)
 {
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (const std::string& argument : command) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }

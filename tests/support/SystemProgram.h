@@ -19,7 +19,7 @@ inline std::string systemProgram(const std::string& program)
         const std::size_t colon = rest.find(':');
         const std::string_view directory = rest.substr(0, colon);
         rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-        const std::string path = std::string(directory.empty() ? "." : directory) + "/" + program;
+        std::string path = std::string(directory.empty() ? "." : directory) + "/" + program;
         if (access(path.c_str(), X_OK) == 0) {
             return path;
         }

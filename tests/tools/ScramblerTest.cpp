@@ -154,7 +154,7 @@ protected:
 
     std::filesystem::path write(const std::string& wording)
     {
-        const std::filesystem::path path = directory_ / "table.txt";
+        std::filesystem::path path = directory_ / "table.txt";
         std::ofstream(path, std::ios::binary) << wording;
         return path;
     }

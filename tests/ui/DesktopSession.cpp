@@ -17,8 +17,6 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
-
 namespace kestra::testing {
 namespace {
 
@@ -26,6 +24,7 @@ namespace {
 std::vector<char*> pointers(std::vector<std::string>& texts)
 {
     std::vector<char*> list;
+    list.reserve(texts.size() + 1);
     for (std::string& text : texts) {
         list.push_back(text.data());
     }
@@ -38,7 +37,7 @@ std::vector<std::string> environmentWith(const std::map<std::string, std::string
     std::vector<std::string> kept;
     for (char** each = environ; *each != nullptr; ++each) {
         const std::string entry = *each;
-        if (changes.count(entry.substr(0, entry.find('='))) == 0) {
+        if (!changes.contains(entry.substr(0, entry.find('=')))) {
             kept.push_back(entry);
         }
     }

@@ -208,7 +208,7 @@ protected:
         environment.emplace("QT_SCALE_FACTOR", "");
         std::vector<std::string> arguments{"--window"};
         if (picture != nullptr) {
-            arguments.push_back(picture);
+            arguments.emplace_back(picture);
         }
         int status = -1;
         std::map<std::string, std::vector<double>> measures;
@@ -273,7 +273,7 @@ TEST_F(Desktop, FramesAnnounceNoResizingAndTheHelpDialogHasItsTaskBarName)
 // qt6ct with its dark colour scheme, and a proportional font named for the fixed-font role.
 std::string darkThemeFolder()
 {
-    const std::string folder = std::filesystem::temp_directory_path() / ("kestra-qt6ct-" + std::to_string(getpid()));
+    std::string folder = std::filesystem::temp_directory_path() / ("kestra-qt6ct-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder + "/qt6ct");
     std::ofstream(folder + "/qt6ct/qt6ct.conf") << "[Appearance]\n"
                                                      "color_scheme_path=/usr/share/qt6ct/colors/darker.conf\n"

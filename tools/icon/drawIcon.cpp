@@ -70,9 +70,7 @@ bool paint(double x, double y, double aspect, bool shaded, Colour& colour)
         angle += 2 * std::numbers::pi;
     }
     bool used = angle < usedShare * 2 * std::numbers::pi;
-    if (distance > 0.88) {
-        colour = {0, 0, 0};
-    } else if (distance < 0.12) {
+    if (distance > 0.88 || distance < 0.12) {
         colour = {0, 0, 0};
     } else if (distance < 0.3) {
         colour = {1, 1, 1};

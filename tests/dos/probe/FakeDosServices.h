@@ -170,6 +170,7 @@ private:
     // text as raw bytes, cut to size; the rest of the field keeps what it held.
     static void putRaw(unsigned char* at, std::size_t size, const std::string& text)
     {
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a raw field, as DOS fills it
         std::memcpy(at, text.data(), std::min(size, text.size()));
     }
 

@@ -16,7 +16,7 @@ constexpr int refreshes = 1000;
 constexpr int settled = 100;
 // Far below what one record, one list line or one report text left behind per refresh
 // would add up to over 900 refreshes.
-constexpr std::size_t heapTolerance = 32 * 1024;
+constexpr std::size_t heapTolerance = std::size_t{32} * 1024;
 
 int recordsCreated = 0;
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,7 +107,7 @@ public:
     {
         int x = 0;
         int y = 0;
-        std::sscanf(outputOf(tmux() + " display-message -p -t e2e '#{cursor_x} #{cursor_y}'").c_str(), "%d %d", &x, &y);
+        std::istringstream(outputOf(tmux() + " display-message -p -t e2e '#{cursor_x} #{cursor_y}'")) >> x >> y;
         return {y + 1, x + 1};
     }
 

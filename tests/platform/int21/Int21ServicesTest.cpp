@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
     Int21, DiskFreeTest,
     ::testing::Values(DiskFreeCase{"Small", {4096, 1000, 250, 512}, true},
                       DiskFreeCase{"Huge", {4096, std::uint64_t{1} << 40, std::uint64_t{1} << 39, 512}, false},
-                      DiskFreeCase{"OddUnitOfManySectors", {512 * 100001, 10, 5, 512}, true},
+                      DiskFreeCase{"OddUnitOfManySectors", {std::uint64_t{512} * 100001, 10, 5, 512}, true},
                       DiskFreeCase{"LargeDriveOfManyUnits", {4096, 25'000'000, 12'500'000, 512}, true},
                       DiskFreeCase{"UnitThatWouldBeACdSector", {64 << 20, 100, 50, 512}, true}),
     [](const ::testing::TestParamInfo<DiskFreeCase>& param) { return std::string(param.param.name); });

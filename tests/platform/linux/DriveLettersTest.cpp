@@ -27,8 +27,9 @@ std::string render(const DriveLetters& letters)
 {
     std::string out;
     for (std::size_t slot = 0; slot < letters.size(); ++slot) {
-        if (!letters[slot])
+        if (!letters[slot]) {
             continue;
+        }
         HostDrive shown = hostDriveOf(*letters[slot]);
         out += static_cast<char>('C' + slot);
         out += shown.attach == Attach::remote ? ": R " : shown.attach == Attach::local ? ": L " : ": ? ";

@@ -32,18 +32,21 @@ void recordCall()
 {
     std::string count = std::to_string(++statfsCalls) + "\n";
     int fd = open(countFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd == -1)
+    if (fd == -1) {
         return;
-    if (write(fd, count.data(), count.size()) < 0)
+    }
+    if (write(fd, count.data(), count.size()) < 0) {
         count.clear();
+    }
     close(fd);
 }
 
 int getattrOf(const char* path, struct stat* status, fuse_file_info*)
 {
     std::memset(status, 0, sizeof *status);
-    if (std::strcmp(path, "/") != 0)
+    if (std::strcmp(path, "/") != 0) {
         return -ENOENT;
+    }
     status->st_mode = S_IFDIR | 0755;
     status->st_nlink = 2;
     return 0;
@@ -59,10 +62,12 @@ int readdirOf(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_
 int statfsOf(const char*, struct statvfs* figures)
 {
     recordCall();
-    while (stuck)
+    while (stuck) {
         pause();
-    if (delayMs != 0)
+    }
+    if (delayMs != 0) {
         usleep(delayMs * 1000);
+    }
     std::memset(figures, 0, sizeof *figures);
     figures->f_bsize = blockSize;
     figures->f_frsize = blockSize;
@@ -77,12 +82,15 @@ int statfsOf(const char*, struct statvfs* figures)
 
 int main(int argc, char** argv)
 {
-    if (argc < 4)
+    if (argc < 4) {
         return 2;
+    }
     stuck = std::strcmp(argv[1], "stuck") == 0;
     if (!stuck && std::strcmp(argv[1], "share") != 0
-        && std::sscanf(argv[1], "%lu,%llu,%llu,%u", &blockSize, &blocks, &available, &delayMs) < 3)
+        // NOLINTNEXTLINE(cert-err34-c): the tests write these figures; fewer than three is the mistake worth catching
+        && std::sscanf(argv[1], "%lu,%llu,%llu,%u", &blockSize, &blocks, &available, &delayMs) < 3) {
         return 2;
+    }
     countFile = argv[2];
     std::vector<char*> fuseArgs{argv[0]};
     fuseArgs.insert(fuseArgs.end(), argv + 3, argv + argc);

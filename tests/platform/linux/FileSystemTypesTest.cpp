@@ -29,8 +29,9 @@ std::set<std::string> namesInLibmount()
     std::set<std::string> names;
     for (std::size_t at = 0; at < bytes.size();) {
         std::size_t end = at;
-        while (end < bytes.size() && isNameCharacter(bytes[end]))
+        while (end < bytes.size() && isNameCharacter(bytes[end])) {
             ++end;
+        }
         for (std::size_t start = at; end - start >= 2; ++start) {
             if (end - start <= 40) {
                 names.insert(bytes.substr(start, end - start));
@@ -57,10 +58,12 @@ TEST(FileSystemTypes, ClassifiedAsLibmountClassifiesThem)
     // The lists were found there at all: the kernel's own views and nfs are among them.
     EXPECT_GT(pseudo, 50u);
     EXPECT_GT(network, 10u);
-    for (const char* name : {"proc", "sysfs", "tmpfs", "fuse", "overlay"})
+    for (const char* name : {"proc", "sysfs", "tmpfs", "fuse", "overlay"}) {
         EXPECT_TRUE(isPseudoFileSystem(name)) << name;
-    for (const char* name : {"nfs", "nfs4", "cifs", "smb3", "9p", "fuse.sshfs"})
+    }
+    for (const char* name : {"nfs", "nfs4", "cifs", "smb3", "9p", "fuse.sshfs"}) {
         EXPECT_TRUE(isNetworkFileSystem(name)) << name;
+    }
     for (const char* name : {"ext4", "xfs", "btrfs", "vfat", "fuse.rclone", ""}) {
         EXPECT_FALSE(isPseudoFileSystem(name)) << name;
         EXPECT_FALSE(isNetworkFileSystem(name)) << name;

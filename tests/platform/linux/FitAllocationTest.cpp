@@ -34,7 +34,7 @@ TEST_P(FitAllocationTest, FitsTheFields)
 // of their units where the fields hold the drive, and are exact where a unit divides both.
 TEST(FitAllocationRule, ExactOrLessThanOneUnitShort)
 {
-    __extension__ typedef unsigned __int128 Wide;
+    __extension__ using Wide = unsigned __int128;
     struct Fields {
         std::uint64_t maxCount;
         std::uint64_t maxSectors;
@@ -43,9 +43,9 @@ TEST(FitAllocationRule, ExactOrLessThanOneUnitShort)
     const Fields limits[] = {{wide, wide, Wide{1} << 63}, {narrow, 0x8000, Wide{1} << 46}};
     const std::uint64_t units[] = {1, 3, 512, 1000, 1024, 4096, 65536, 65537, 1ULL << 20, 3 << 20, 1ULL << 32};
     const std::uint64_t counts[] = {0, 1, 7, 12345, 1000001, 65536, 1ULL << 31, (1ULL << 32) + 1, 999999999937ULL};
-    for (const Fields& fields : limits)
-        for (std::uint64_t unit : units)
-            for (std::uint64_t total : counts)
+    for (const Fields& fields : limits) {
+        for (std::uint64_t unit : units) {
+            for (std::uint64_t total : counts) {
                 for (std::uint64_t available : {std::uint64_t{0}, total / 3, total}) {
                     SCOPED_TRACE(std::to_string(fields.maxCount) + ": " + std::to_string(unit) + " "
                                  + std::to_string(total) + " " + std::to_string(available));
@@ -71,6 +71,9 @@ TEST(FitAllocationRule, ExactOrLessThanOneUnitShort)
                         EXPECT_EQ(shownAvailable, availableBytes);
                     }
                 }
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Figures, FitAllocationTest,

@@ -31,13 +31,16 @@ inline std::optional<LibmountMount> libmountLine(std::string_view line)
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(fmemopen(text.data(), text.size(), "r"), &std::fclose);
     std::unique_ptr<libmnt_table, void (*)(libmnt_table*)> table(mnt_new_table(), &mnt_unref_table);
     std::unique_ptr<libmnt_iter, void (*)(libmnt_iter*)> iter(mnt_new_iter(MNT_ITER_FORWARD), &mnt_free_iter);
-    if (!stream || !table || !iter)
+    if (!stream || !table || !iter) {
         return std::nullopt;
+    }
     static_cast<void>(mnt_table_parse_stream(table.get(), stream.get(), "mountinfo"));
     libmnt_fs* fs = nullptr;
     // A line that does not begin as mountinfo does is read as fstab: that is no reading of ours.
-    if (mnt_table_next_fs(table.get(), iter.get(), &fs) != 0 || !mnt_fs_is_kernel(fs) || mnt_fs_get_root(fs) == nullptr)
+    if (mnt_table_next_fs(table.get(), iter.get(), &fs) != 0 || !mnt_fs_is_kernel(fs)
+        || mnt_fs_get_root(fs) == nullptr) {
         return std::nullopt;
+    }
     auto textOf = [](const char* value) { return std::string(value != nullptr ? value : ""); };
     LibmountMount mount;
     mount.record = MountRecord{mnt_fs_get_id(fs), mnt_fs_get_parent_id(fs), mnt_fs_get_devno(fs),
@@ -69,8 +72,9 @@ inline std::vector<std::string_view> optionalWords(std::string_view fields)
     std::vector<std::string_view> words;
     for (;;) {
         std::size_t start = fields.find_first_not_of(" \t");
-        if (start == std::string_view::npos)
+        if (start == std::string_view::npos) {
             return words;
+        }
         fields.remove_prefix(start);
         std::size_t end = fields.find_first_of(" \t");
         words.push_back(fields.substr(0, end));

@@ -31,8 +31,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace kestra::host {
 namespace {
 
@@ -44,26 +42,27 @@ std::string output(const std::string& command)
 {
     std::string text;
     std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
+    if (pipe == nullptr) {
         return text;
+    }
     char chunk[256];
-    while (std::fgets(chunk, sizeof chunk, pipe) != nullptr)
+    while (std::fgets(chunk, sizeof chunk, pipe) != nullptr) {
         text += chunk;
+    }
     pclose(pipe);
-    while (!text.empty() && text.back() == '\n')
+    while (!text.empty() && text.back() == '\n') {
         text.pop_back();
+    }
     return text;
 }
 
 bool isMounted(const std::string& target)
 {
     auto table = readMountInfo("/proc/self/mountinfo");
-    if (table.isError())
+    if (table.isError()) {
         return false;
-    for (const MountRecord& record : table.value())
-        if (record.target == target)
-            return true;
-    return false;
+    }
+    return std::ranges::any_of(table.value(), [&target](const MountRecord& record) { return record.target == target; });
 }
 
 // The drive index whose mount point is target.
@@ -71,8 +70,9 @@ std::optional<unsigned> indexOf(const DriveModel& model, const std::string& targ
 {
     for (unsigned index = 2; index <= 25; ++index) {
         const HostDrive* drive = model.drive(index);
-        if (drive != nullptr && drive->mountPoint == target)
+        if (drive != nullptr && drive->mountPoint == target) {
             return index;
+        }
     }
     return std::nullopt;
 }
@@ -80,8 +80,9 @@ std::optional<unsigned> indexOf(const DriveModel& model, const std::string& targ
 unsigned driveCount(const DriveModel& model)
 {
     unsigned count = 0;
-    for (unsigned index = 2; index <= 25; ++index)
+    for (unsigned index = 2; index <= 25; ++index) {
         count += model.drive(index) != nullptr;
+    }
     return count;
 }
 
@@ -98,8 +99,9 @@ class MountNamespaceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const std::string why = testing::enterPrivateMountNamespace(); !why.empty())
+        if (const std::string why = testing::enterPrivateMountNamespace(); !why.empty()) {
             GTEST_SKIP() << why;
+        }
         char pattern[] = "/tmp/kestra-mounts-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
@@ -111,10 +113,12 @@ protected:
             kill(server, SIGKILL);
             waitpid(server, nullptr, 0);
         }
-        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it)
+        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
             umount2(it->c_str(), MNT_DETACH);
-        for (const std::string& loop : loops_)
+        }
+        for (const std::string& loop : loops_) {
             run("losetup -d " + loop);
+        }
         if (!dir_.empty()) {
             std::error_code ignored;
             std::filesystem::remove_all(dir_, ignored);
@@ -149,15 +153,18 @@ protected:
     {
         std::vector<std::string> args{KESTRA_FUSE_SHARE, mode, path(countFile), target, "-f", "-o", options};
         std::vector<char*> argv;
-        for (std::string& arg : args)
+        argv.reserve(args.size() + 1);
+        for (std::string& arg : args) {
             argv.push_back(arg.data());
+        }
         argv.push_back(nullptr);
         pid_t server = 0;
         ASSERT_EQ(posix_spawn(&server, argv[0], nullptr, nullptr, argv.data(), environ), 0);
         servers_.push_back(server);
         mounts_.push_back(target);
-        for (int tries = 0; tries < 500 && !isMounted(target); ++tries)
+        for (int tries = 0; tries < 500 && !isMounted(target); ++tries) {
             std::this_thread::sleep_for(20ms);
+        }
         ASSERT_TRUE(isMounted(target)) << "the FUSE file system did not mount";
     }
 
@@ -182,14 +189,16 @@ protected:
     std::string runChild(Survey survey)
     {
         int report[2];
-        if (pipe(report) != 0)
+        if (pipe(report) != 0) {
             return "no pipe";
+        }
         pid_t program = fork();
         if (program == 0) {
             close(report[0]);
             const std::string text = survey();
-            if (write(report[1], text.data(), text.size()) < 0)
+            if (write(report[1], text.data(), text.size()) < 0) {
                 _exit(1);
+            }
             _exit(0);
         }
         close(report[1]);
@@ -198,11 +207,13 @@ protected:
         for (;;) {
             // A guard against a hang, not a measure.
             pollfd entry{report[0], POLLIN, 0};
-            if (poll(&entry, 1, 60000) <= 0)
+            if (poll(&entry, 1, 60000) <= 0) {
                 break;
+            }
             ssize_t got = read(report[0], chunk, sizeof chunk);
-            if (got <= 0)
+            if (got <= 0) {
                 break;
+            }
             text.append(chunk, static_cast<std::size_t>(got));
         }
         close(report[0]);
@@ -407,11 +418,13 @@ TEST_F(MountNamespaceTest, StuckDriveFailsOnceWithinTheBoundAndTheProgramStillEn
     for (;;) {
         // A guard against a hang, not a measure: the bound is 2 s.
         pollfd entry{report[0], POLLIN, 0};
-        if (poll(&entry, 1, 60000) <= 0)
+        if (poll(&entry, 1, 60000) <= 0) {
             break;
+        }
         ssize_t got = read(report[0], chunk, sizeof chunk);
-        if (got <= 0)
+        if (got <= 0) {
             break;
+        }
         text.append(chunk, static_cast<std::size_t>(got));
     }
     close(report[0]);
@@ -601,19 +614,23 @@ TEST_F(MountNamespaceTest, NeverAnsweringShareWaitsOnceAcrossRuns)
     // The first run waits the bound (2 s); the others find its query still waiting and wait
     // for nothing: generous slack, the bound is what they must stay clear of.
     EXPECT_GE(times[0], 1900);
-    for (std::size_t later = 1; later < times.size(); ++later)
+    for (std::size_t later = 1; later < times.size(); ++later) {
         EXPECT_LT(times[later], 1000) << "run " << later;
+    }
     EXPECT_EQ(waitingQueries(runtime + "/kestra"), 1u);
     EXPECT_EQ(readFileText("statfs-calls"), "1\n");
 
     // The server goes away: its query ends, and the next run asks again.
-    for (pid_t server : servers_)
+    for (pid_t server : servers_) {
         kill(server, SIGKILL);
-    for (pid_t server : servers_)
+    }
+    for (pid_t server : servers_) {
         waitpid(server, nullptr, 0);
+    }
     servers_.clear();
-    for (int tries = 0; tries < 500 && waitingQueries(runtime + "/kestra") != 0; ++tries)
+    for (int tries = 0; tries < 500 && waitingQueries(runtime + "/kestra") != 0; ++tries) {
         std::this_thread::sleep_for(20ms);
+    }
     EXPECT_EQ(waitingQueries(runtime + "/kestra"), 0u);
     std::istringstream answer(runChild(oneRun));
     int result = 0;
@@ -637,13 +654,16 @@ TEST_F(MountNamespaceTest, RefreshAsksAgainOnceTheWaitingQueryHasEnded)
     EXPECT_EQ(model->allocation(*index, allocation), ETIMEDOUT);
     model->refresh();
     EXPECT_EQ(model->allocation(*index, allocation), ETIMEDOUT);
-    for (pid_t server : servers_)
+    for (pid_t server : servers_) {
         kill(server, SIGKILL);
-    for (pid_t server : servers_)
+    }
+    for (pid_t server : servers_) {
         waitpid(server, nullptr, 0);
+    }
     servers_.clear();
-    for (int tries = 0; tries < 500 && waitingQueries(runtime + "/kestra") != 0; ++tries)
+    for (int tries = 0; tries < 500 && waitingQueries(runtime + "/kestra") != 0; ++tries) {
         std::this_thread::sleep_for(20ms);
+    }
     model->refresh();
     EXPECT_EQ(model->allocation(*index, allocation), ENOTCONN);
 }
@@ -654,13 +674,15 @@ TEST_F(MountNamespaceTest, ChrootOfAPlainFolderHasTheRootAsC)
     std::filesystem::create_directories(root + "/proc");
     mountAt("-t proc proc", root + "/proc");
     const std::string text = runChild([&] {
-        if (chroot(root.c_str()) != 0 || chdir("/") != 0)
+        if (chroot(root.c_str()) != 0 || chdir("/") != 0) {
             return std::string("no chroot");
+        }
         auto model = makeLinuxDriveModel();
         model->refresh();
         const HostDrive* drive = model->drive(2);
-        if (drive == nullptr)
+        if (drive == nullptr) {
             return std::string("no C:");
+        }
         HostAllocation allocation;
         const int result = model->allocation(2, allocation);
         struct statvfs figures {};
@@ -689,8 +711,9 @@ TEST_F(MountNamespaceTest, OrdinaryUserSeesLabelsAndSerials)
     // UUIDs of this run's own: a btrfs with the UUID of one that a test running alongside
     // has mounted gets a temporary one from the kernel, with no serial to show.
     std::random_device random;
-    for (ImageCase& image : cases)
+    for (ImageCase& image : cases) {
         image.serial = static_cast<std::uint32_t>(random()) | 0x10000000;
+    }
     for (const ImageCase& image : cases) {
         const std::string file = path(std::string(image.fsType) + ".img");
         char uuid[40];
@@ -705,9 +728,11 @@ TEST_F(MountNamespaceTest, OrdinaryUserSeesLabelsAndSerials)
         std::istringstream lines(report);
         std::string line;
         std::string found;
-        while (std::getline(lines, line))
-            if (line.find(image.label) != std::string::npos)
+        while (std::getline(lines, line)) {
+            if (line.find(image.label) != std::string::npos) {
                 found = line;
+            }
+        }
         ASSERT_FALSE(found.empty()) << report;
         char serial[16];
         std::snprintf(serial, sizeof serial, "%04X:%04X", image.serial >> 16, image.serial & 0xFFFF);
@@ -730,16 +755,18 @@ TEST_F(MountNamespaceTest, OrdinaryUserWaitsForADeadShareOnce)
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
     }
     EXPECT_GE(times[0], 1900);
-    for (std::size_t later = 1; later < times.size(); ++later)
+    for (std::size_t later = 1; later < times.size(); ++later) {
         EXPECT_LT(times[later], 1000) << "run " << later;
+    }
     EXPECT_EQ(readFileText("statfs-calls"), "1\n");
 }
 
 TEST_F(MountNamespaceTest, MountPointLongerThanPathMaxIsStillADrive)
 {
     std::string target = dir_;
-    while (target.size() <= PATH_MAX)
+    while (target.size() <= PATH_MAX) {
         target += "/" + std::string(200, 'd');
+    }
     // Made a folder at a time: no call takes the whole path.
     {
         const int start = open(".", O_PATH | O_DIRECTORY);
@@ -757,8 +784,9 @@ TEST_F(MountNamespaceTest, MountPointLongerThanPathMaxIsStillADrive)
     auto inParent = [&](auto action) {
         const int start = open(".", O_PATH | O_DIRECTORY);
         bool done = chdir("/") == 0;
-        for (const auto& part : std::filesystem::path(parent).relative_path())
+        for (const auto& part : std::filesystem::path(parent).relative_path()) {
             done = done && chdir(part.c_str()) == 0;
+        }
         done = done && action();
         return fchdir(start) == 0 && close(start) == 0 && done;
     };
@@ -773,9 +801,11 @@ TEST_F(MountNamespaceTest, MountPointLongerThanPathMaxIsStillADrive)
     model->refresh();
     // The shown mount point is cut to its field: the drive is found by its source.
     std::optional<unsigned> index;
-    for (unsigned each = 2; each <= 25; ++each)
-        if (model->drive(each) != nullptr && model->drive(each)->source == loop)
+    for (unsigned each = 2; each <= 25; ++each) {
+        if (model->drive(each) != nullptr && model->drive(each)->source == loop) {
             index = each;
+        }
+    }
     EXPECT_TRUE(index) << "the mount point of " << target.size() << " bytes got no letter";
     if (index) {
         HostAllocation allocation;

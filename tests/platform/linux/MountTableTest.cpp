@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include <sys/sysmacros.h>
 
@@ -113,7 +114,8 @@ TEST_P(MountLine, EveryFieldAsTheKernelMeantIt)
 MountRecord mount(int id, dev_t devno, std::string root, std::string target, std::string type, std::string source,
                   std::string superOptions = "rw", std::string options = "rw")
 {
-    return MountRecord{id, 1, devno, root, target, options, type, source, superOptions};
+    return MountRecord{id, 1, devno, std::move(root), std::move(target), std::move(options),
+                       std::move(type), std::move(source), std::move(superOptions)};
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, MountLine, testing::Values(
@@ -158,8 +160,9 @@ TEST(MountTable, EveryFixtureReadAsLibmountReadsIt)
     for (const auto& entry : std::filesystem::directory_iterator(std::string(KESTRA_FIXTURES) + "/mountinfo")) {
         SCOPED_TRACE(entry.path().filename().string());
         std::ifstream file(entry.path(), std::ios::binary);
-        for (std::string line; std::getline(file, line); ++lines)
+        for (std::string line; std::getline(file, line); ++lines) {
             expectAsLibmount(line);
+        }
     }
     EXPECT_GT(lines, 100u);
 }
@@ -170,8 +173,9 @@ TEST(MountTable, ThisMachineReadAsLibmountReadsIt)
     ASSERT_FALSE(table.isError());
     std::ifstream file("/proc/self/mountinfo", std::ios::binary);
     std::size_t lines = 0;
-    for (std::string line; std::getline(file, line); ++lines)
+    for (std::string line; std::getline(file, line); ++lines) {
         expectAsLibmount(line);
+    }
     EXPECT_EQ(table.value().size(), lines);
 }
 
