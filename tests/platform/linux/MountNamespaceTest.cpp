@@ -56,6 +56,27 @@ std::string output(const std::string& command)
     return text;
 }
 
+// What a child writes on fd until it closes it; fd is closed. The minute's wait on each read is a
+// guard against a hang, not a measure.
+std::string readToEnd(int fd)
+{
+    std::string text;
+    char chunk[256];
+    for (;;) {
+        pollfd entry{fd, POLLIN, 0};
+        if (poll(&entry, 1, 60000) <= 0) {
+            break;
+        }
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got <= 0) {
+            break;
+        }
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return text;
+}
+
 bool isMounted(const std::string& target)
 {
     auto table = readMountInfo("/proc/self/mountinfo");
@@ -202,21 +223,7 @@ protected:
             _exit(0);
         }
         close(report[1]);
-        std::string text;
-        char chunk[256];
-        for (;;) {
-            // A guard against a hang, not a measure.
-            pollfd entry{report[0], POLLIN, 0};
-            if (poll(&entry, 1, 60000) <= 0) {
-                break;
-            }
-            ssize_t got = read(report[0], chunk, sizeof chunk);
-            if (got <= 0) {
-                break;
-            }
-            text.append(chunk, static_cast<std::size_t>(got));
-        }
-        close(report[0]);
+        const std::string text = readToEnd(report[0]);
         waitpid(program, nullptr, 0);
         return text;
     }
@@ -413,21 +420,7 @@ TEST_F(MountNamespaceTest, StuckDriveFailsOnceWithinTheBoundAndTheProgramStillEn
         _exit(0);
     }
     close(report[1]);
-    std::string text;
-    char chunk[256];
-    for (;;) {
-        // A guard against a hang, not a measure: the bound is 2 s.
-        pollfd entry{report[0], POLLIN, 0};
-        if (poll(&entry, 1, 60000) <= 0) {
-            break;
-        }
-        ssize_t got = read(report[0], chunk, sizeof chunk);
-        if (got <= 0) {
-            break;
-        }
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-    close(report[0]);
+    const std::string text = readToEnd(report[0]);
     int status = 0;
     pid_t ended = waitpid(program, &status, WNOHANG);
     for (int tries = 0; ended == 0 && tries < 3000; ++tries) {
