@@ -1,35 +1,26 @@
 #include "platform/linux/UdevLibrary.h"
 
-#include <optional>
+#include "platform/dl/LateLibrary.h"
 
-#include <dlfcn.h>
+#include <optional>
 
 namespace kestra::host {
 
 namespace {
 
-template <typename Function>
-bool bind(void* library, const char* name, Function*& function)
-{
-    function = reinterpret_cast<Function*>(dlsym(library, name));
-    return function != nullptr;
-}
-
 std::optional<UdevLibrary> openUdev()
 {
-    void* library = dlopen("libudev.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
+    UdevLibrary calls;
+    dl::LateLibrary library("libudev.so.1");
+    library.bind("udev_new", calls.udevNew)
+        .bind("udev_unref", calls.udevUnref)
+        .bind("udev_device_new_from_devnum", calls.deviceNewFromDevnum)
+        .bind("udev_device_unref", calls.deviceUnref)
+        .bind("udev_device_get_property_value", calls.devicePropertyValue);
+    if (!library.keep()) {
         return std::nullopt;
     }
-    UdevLibrary calls;
-    if (bind(library, "udev_new", calls.udevNew) && bind(library, "udev_unref", calls.udevUnref)
-        && bind(library, "udev_device_new_from_devnum", calls.deviceNewFromDevnum)
-        && bind(library, "udev_device_unref", calls.deviceUnref)
-        && bind(library, "udev_device_get_property_value", calls.devicePropertyValue)) {
-        return calls;
-    }
-    dlclose(library);
-    return std::nullopt;
+    return calls;
 }
 
 } // namespace
