@@ -1,12 +1,11 @@
 #include "platform/linux/BlockDevices.h"
 
+#include "platform/linux/BlkidLibrary.h"
 #include "platform/linux/UdevLibrary.h"
 
 #include <cstdlib>
 #include <memory>
 #include <string_view>
-
-#include <blkid.h>
 
 namespace kestra::host {
 
@@ -19,10 +18,12 @@ struct DeviceUnref {
 using UdevDevice = std::unique_ptr<udev_device, DeviceUnref>;
 
 struct ProbeFree {
-    void operator()(blkid_struct_probe* probe) const { blkid_free_probe(probe); }
+    decltype(&::blkid_free_probe) free;
+    void operator()(blkid_struct_probe* probe) const { free(probe); }
 };
 struct CachePut {
-    void operator()(blkid_struct_cache* cache) const { blkid_put_cache(cache); }
+    decltype(&::blkid_put_cache) put;
+    void operator()(blkid_struct_cache* cache) const { put(cache); }
 };
 struct MallocFree {
     void operator()(char* text) const { std::free(text); }
@@ -81,27 +82,31 @@ VolumeFacts BlockDevices::udevVolume(dev_t device)
 
 VolumeFacts BlockDevices::blkidCacheVolume(dev_t device)
 {
-    MallocText name(blkid_devno_to_devname(device));
-    blkid_cache raw = nullptr;
-    if (!name || blkid_get_cache(&raw, nullptr) != 0) {
+    const BlkidLibrary* library = blkidLibrary();
+    if (library == nullptr) {
         return {};
     }
-    std::unique_ptr<blkid_struct_cache, CachePut> cache(raw);
+    MallocText name(library->devnoToDevname(device));
+    blkid_cache raw = nullptr;
+    if (!name || library->getCache(&raw, nullptr) != 0) {
+        return {};
+    }
+    std::unique_ptr<blkid_struct_cache, CachePut> cache(raw, CachePut{library->putCache});
     // Only what the cache holds: verifying would probe the device and rewrite the cache.
-    blkid_dev entry = blkid_get_dev(cache.get(), name.get(), 0);
+    blkid_dev entry = library->getDev(cache.get(), name.get(), 0);
     if (entry == nullptr) {
         return {};
     }
     const char* type = nullptr;
     const char* label = nullptr;
     const char* uuid = nullptr;
-    blkid_tag_iterate tags = blkid_tag_iterate_begin(entry);
+    blkid_tag_iterate tags = library->tagIterateBegin(entry);
     if (tags == nullptr) {
         return {};
     }
     const char* tag = nullptr;
     const char* value = nullptr;
-    while (blkid_tag_next(tags, &tag, &value) == 0) {
+    while (library->tagNext(tags, &tag, &value) == 0) {
         std::string_view key(tag);
         if (key == "TYPE") {
             type = value;
@@ -111,30 +116,39 @@ VolumeFacts BlockDevices::blkidCacheVolume(dev_t device)
             uuid = value;
         }
     }
-    blkid_tag_iterate_end(tags);
+    library->tagIterateEnd(tags);
     return factsOf(type, label, uuid);
 }
 
 VolumeFacts BlockDevices::blkidProbeVolume(dev_t device)
 {
-    MallocText name(blkid_devno_to_devname(device));
+    const BlkidLibrary* library = blkidLibrary();
+    if (library == nullptr) {
+        return {};
+    }
+    MallocText name(library->devnoToDevname(device));
     return name ? probeVolume(name.get()) : VolumeFacts{};
 }
 
 VolumeFacts probeVolume(const char* path)
 {
-    std::unique_ptr<blkid_struct_probe, ProbeFree> probe(blkid_new_probe_from_filename(path));
+    const BlkidLibrary* library = blkidLibrary();
+    if (library == nullptr) {
+        return {};
+    }
+    std::unique_ptr<blkid_struct_probe, ProbeFree> probe(library->newProbeFromFilename(path),
+        ProbeFree{library->freeProbe});
     if (!probe) {
         return {};
     }
-    blkid_probe_enable_superblocks(probe.get(), 1);
-    blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_TYPE);
-    if (blkid_do_safeprobe(probe.get()) != 0) {
+    library->probeEnableSuperblocks(probe.get(), 1);
+    library->probeSetSuperblocksFlags(probe.get(), BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_TYPE);
+    if (library->doSafeprobe(probe.get()) != 0) {
         return {};
     }
     auto lookup = [&](const char* name) -> const char* {
         const char* value = nullptr;
-        return blkid_probe_lookup_value(probe.get(), name, &value, nullptr) == 0 ? value : nullptr;
+        return library->probeLookupValue(probe.get(), name, &value, nullptr) == 0 ? value : nullptr;
     };
     return factsOf(lookup("TYPE"), lookup("LABEL"), lookup("UUID"));
 }

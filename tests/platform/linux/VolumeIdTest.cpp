@@ -1,5 +1,6 @@
 #include "platform/linux/BlockDevices.h"
 #include "platform/linux/MountQuery.h"
+#include "platform/linux/BlkidLibrary.h"
 #include "platform/linux/UdevLibrary.h"
 #include "platform/linux/VolumeId.h"
 #include "tests/support/SystemProgram.h"
@@ -124,6 +125,13 @@ TEST(VolumeFacts, KnownAbsentSerialIsNotFilledFromLaterSources)
 }
 
 // libudev is opened at run time: its name and every call the model makes must be found.
+TEST(BlkidLibrary, OpensWithEveryCall)
+{
+    const BlkidLibrary* library = blkidLibrary();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(blkidLibrary(), library);
+}
+
 TEST(UdevLibrary, OpensWithEveryCall)
 {
     const UdevLibrary* library = udevLibrary();
