@@ -1,21 +1,20 @@
 #include "platform/linux/BlockDevices.h"
 
 #include "platform/linux/BlkidLibrary.h"
-#include "platform/linux/UdevLibrary.h"
+#include "platform/linux/System.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string_view>
+
+#include <fcntl.h>
+#include <sys/sysmacros.h>
 
 namespace kestra::host {
 
 namespace {
-
-struct DeviceUnref {
-    decltype(&::udev_device_unref) unref;
-    void operator()(udev_device* device) const { unref(device); }
-};
-using UdevDevice = std::unique_ptr<udev_device, DeviceUnref>;
 
 struct ProbeFree {
     decltype(&::blkid_free_probe) free;
@@ -50,34 +49,67 @@ VolumeFacts factsOf(const char* type, const char* label, const char* uuid)
 
 } // namespace
 
-BlockDevices::~BlockDevices()
+std::optional<std::string> udevProperty(std::string_view record, std::string_view name)
 {
-    if (udev_ != nullptr) {
-        udevLibrary()->udevUnref(udev_);
+    std::optional<std::string> found;
+    std::size_t at = 0;
+    while (at < record.size()) {
+        if (record[at] == '\n' || record[at] == '\r') {
+            ++at;
+            continue;
+        }
+        // udev takes the character after the key as the colon and the one after that as the
+        // value's first without looking for a line's end in either.
+        const bool keyed = at + 1 < record.size() && record[at + 1] == ':';
+        const std::size_t end = record.find_first_of("\n\r", at + (keyed ? 3 : 2));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        if (keyed && record[at] == 'E') {
+            std::string_view entry = record.substr(at + 2, end - at - 2);
+            entry = entry.substr(0, entry.find('\0'));
+            const std::size_t equals = entry.find('=');
+            // An empty value takes the property away.
+            if (equals != std::string_view::npos && entry.substr(0, equals) == name) {
+                if (equals + 1 < entry.size()) {
+                    found = std::string(entry.substr(equals + 1));
+                } else {
+                    found.reset();
+                }
+            }
+        }
+        at = end + 1;
     }
+    return found;
 }
 
 VolumeFacts BlockDevices::udevVolume(dev_t device)
 {
-    const UdevLibrary* library = udevLibrary();
-    if (library == nullptr) {
+    char path[48];
+    std::snprintf(path, sizeof path, "/run/udev/data/b%u:%u", major(device), minor(device));
+    auto opened = sys::open(path, O_RDONLY);
+    if (opened.isError()) {
         return {};
     }
-    if (udev_ == nullptr) {
-        udev_ = library->udevNew();
+    sys::FileDescriptor file(opened.value());
+    std::string record;
+    char block[4096];
+    for (;;) {
+        auto got = sys::read(file.get(), block, sizeof block);
+        if (got.isError()) {
+            return {};
+        }
+        if (got.value() == 0) {
+            break;
+        }
+        record.append(block, got.value());
     }
-    if (udev_ == nullptr) {
-        return {};
-    }
-    UdevDevice found(library->deviceNewFromDevnum(udev_, 'b', device), DeviceUnref{library->deviceUnref});
-    if (!found) {
-        return {};
-    }
-    auto property = [&](const char* name) { return library->devicePropertyValue(found.get(), name); };
-    const char* encoded = property("ID_FS_LABEL_ENC");
-    std::string label = encoded != nullptr ? decodeUdevText(encoded) : std::string();
-    return factsOf(property("ID_FS_TYPE"), encoded != nullptr ? label.c_str() : property("ID_FS_LABEL"),
-        property("ID_FS_UUID"));
+    const auto type = udevProperty(record, "ID_FS_TYPE");
+    const auto encoded = udevProperty(record, "ID_FS_LABEL_ENC");
+    const auto label = encoded ? std::optional<std::string>(decodeUdevText(*encoded)) : udevProperty(record, "ID_FS_LABEL");
+    const auto uuid = udevProperty(record, "ID_FS_UUID");
+    auto text = [](const std::optional<std::string>& value) { return value ? value->c_str() : nullptr; };
+    return factsOf(text(type), text(label), text(uuid));
 }
 
 VolumeFacts BlockDevices::blkidCacheVolume(dev_t device)

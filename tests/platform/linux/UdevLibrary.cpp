@@ -1,4 +1,4 @@
-#include "platform/linux/UdevLibrary.h"
+#include "tests/platform/linux/UdevLibrary.h"
 
 #include "platform/dl/LateLibrary.h"
 
