@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -47,6 +48,25 @@ VolumeFacts factsOf(const char* type, const char* label, const char* uuid)
     return facts;
 }
 
+// Where the line from there ends: at a line feed or a carriage return, whichever comes first.
+std::size_t lineEnd(std::string_view text, std::size_t from)
+{
+    if (from >= text.size()) {
+        return std::string_view::npos;
+    }
+    const char* start = text.data() + from;
+    std::size_t length = text.size() - from;
+    const void* feed = std::memchr(start, '\n', length);
+    if (feed != nullptr) {
+        length = static_cast<std::size_t>(static_cast<const char*>(feed) - start);
+    }
+    const void* carriage = std::memchr(start, '\r', length);
+    if (carriage != nullptr) {
+        return from + static_cast<std::size_t>(static_cast<const char*>(carriage) - start);
+    }
+    return feed != nullptr ? from + length : std::string_view::npos;
+}
+
 } // namespace
 
 std::optional<std::string> udevProperty(std::string_view record, std::string_view name)
@@ -61,7 +81,7 @@ std::optional<std::string> udevProperty(std::string_view record, std::string_vie
         // udev takes the character after the key as the colon and the one after that as the
         // value's first without looking for a line's end in either.
         const bool keyed = at + 1 < record.size() && record[at + 1] == ':';
-        const std::size_t end = record.find_first_of("\n\r", at + (keyed ? 3 : 2));
+        const std::size_t end = lineEnd(record, at + (keyed ? 3 : 2));
         if (end == std::string_view::npos) {
             break;
         }
