@@ -5,7 +5,8 @@
 namespace kestra::dl {
 
 LateLibrary::LateLibrary(const char* soname)
-    : handle_(dlopen(soname, RTLD_NOW | RTLD_LOCAL)), complete_(handle_ != nullptr)
+    : handle_(dlopen(soname, RTLD_NOW | RTLD_LOCAL))
+    , complete_(handle_ != nullptr)
 {
 }
 

@@ -126,7 +126,8 @@ VolumeFacts BlockDevices::udevVolume(dev_t device)
     }
     const auto type = udevProperty(record, "ID_FS_TYPE");
     const auto encoded = udevProperty(record, "ID_FS_LABEL_ENC");
-    const auto label = encoded ? std::optional<std::string>(decodeUdevText(*encoded)) : udevProperty(record, "ID_FS_LABEL");
+    const auto label = encoded ? std::optional<std::string>(decodeUdevText(*encoded))
+                               : udevProperty(record, "ID_FS_LABEL");
     const auto uuid = udevProperty(record, "ID_FS_UUID");
     auto text = [](const std::optional<std::string>& value) { return value ? value->c_str() : nullptr; };
     return factsOf(text(type), text(label), text(uuid));
@@ -189,7 +190,7 @@ VolumeFacts probeVolume(const char* path)
         return {};
     }
     std::unique_ptr<blkid_struct_probe, ProbeFree> probe(library->newProbeFromFilename(path),
-        ProbeFree{library->freeProbe});
+                                                         ProbeFree{library->freeProbe});
     if (!probe) {
         return {};
     }

@@ -24,8 +24,9 @@ struct RecordCase {
 };
 
 const RecordCase recordCases[] = {
-    {"udev's own", "S:disk/by-uuid/5e1f\nI:1234\nE:ID_FS_TYPE=ext4\nE:ID_FS_LABEL=My_Disk\n"
-                   "E:ID_FS_LABEL_ENC=My\\x20Disk\nE:ID_FS_UUID=5e1f0a2c-1111\nG:systemd\n"},
+    {"udev's own",
+     "S:disk/by-uuid/5e1f\nI:1234\nE:ID_FS_TYPE=ext4\nE:ID_FS_LABEL=My_Disk\n"
+     "E:ID_FS_LABEL_ENC=My\\x20Disk\nE:ID_FS_UUID=5e1f0a2c-1111\nG:systemd\n"},
     {"the last of a name holds", "E:ID_FS_LABEL=FIRST\nE:ID_FS_LABEL=SECOND\n"},
     {"an empty value takes it away", "E:ID_FS_LABEL=FIRST\nE:ID_FS_LABEL=\n"},
     {"a line without its end", "E:ID_FS_TYPE=xfs\nE:ID_FS_LABEL=CUT"},
@@ -69,10 +70,7 @@ protected:
         path_ = "/run/udev/data/b" + std::to_string(major(device_)) + ":" + std::to_string(minor(device_));
     }
 
-    void write(const std::string& record) const
-    {
-        std::ofstream(path_, std::ios::binary | std::ios::trunc) << record;
-    }
+    void write(const std::string& record) const { std::ofstream(path_, std::ios::binary | std::ios::trunc) << record; }
 
     std::optional<std::string> libudevProperty(const char* name) const
     {

@@ -1,6 +1,6 @@
+#include "platform/linux/BlkidLibrary.h"
 #include "platform/linux/BlockDevices.h"
 #include "platform/linux/MountQuery.h"
-#include "platform/linux/BlkidLibrary.h"
 #include "platform/linux/VolumeId.h"
 #include "tests/support/SystemProgram.h"
 
