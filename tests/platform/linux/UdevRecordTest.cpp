@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -55,9 +55,12 @@ protected:
             GTEST_SKIP() << refused;
         }
         for (const auto& entry : std::filesystem::directory_iterator("/sys/dev/block")) {
+            const std::string name = entry.path().filename().string();
+            const std::size_t colon = name.find(':');
             unsigned major = 0;
             unsigned minor = 0;
-            if (std::sscanf(entry.path().filename().c_str(), "%u:%u", &major, &minor) == 2) {
+            if (colon != std::string::npos && std::from_chars(name.data(), name.data() + colon, major).ec == std::errc()
+                && std::from_chars(name.data() + colon + 1, name.data() + name.size(), minor).ec == std::errc()) {
                 device_ = makedev(major, minor);
                 break;
             }
