@@ -88,8 +88,16 @@ sharePid=$!
 for _ in $(seq 1 100); do grep -q " $work/m/sshfs " /proc/self/mountinfo && break; sleep 0.05; done
 
 # udev's records of the volumes and of the root's device, as udev writes them where it runs:
-# what the label and serial come from where the kernel does not answer them.
-for number in $(awk '$3 ~ /^(7|254|8|259):/ { print $3 }' /proc/self/mountinfo | sort -u); do
+# what the label and serial come from where the kernel does not answer them. A btrfs mount's
+# device number is one the kernel makes up, so its device is found by the mount's source.
+deviceNumbers() {
+  awk '$3 ~ /^(7|254|8|259):/ { print $3 }' /proc/self/mountinfo
+  awk '{ for (i = 7; $i != "-"; i++) ; print $(i + 2) }' /proc/self/mountinfo | grep '^/dev/' | sort -u |
+    while read -r source; do
+      [ -b "$source" ] && printf '%d:%d\n' "0x$(stat -c %t "$source")" "0x$(stat -c %T "$source")"
+    done
+}
+for number in $(deviceNumbers | sort -u); do
   name=$(sed -n 's/^DEVNAME=//p' "/sys/dev/block/$number/uevent" 2>/dev/null)
   [ -n "$name" ] && [ -b "/dev/$name" ] || continue
   # A device this namespace may not read (a container's root) gets no record, as udev would give none.

@@ -1,28 +1,29 @@
 #include "platform/linux/BlockDevices.h"
 
-#include "platform/linux/UdevLibrary.h"
+#include "platform/linux/BlkidLibrary.h"
+#include "platform/linux/System.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 
-#include <blkid.h>
+#include <fcntl.h>
+#include <sys/sysmacros.h>
 
 namespace kestra::host {
 
 namespace {
 
-struct DeviceUnref {
-    decltype(&::udev_device_unref) unref;
-    void operator()(udev_device* device) const { unref(device); }
-};
-using UdevDevice = std::unique_ptr<udev_device, DeviceUnref>;
-
 struct ProbeFree {
-    void operator()(blkid_struct_probe* probe) const { blkid_free_probe(probe); }
+    decltype(&::blkid_free_probe) free;
+    void operator()(blkid_struct_probe* probe) const { free(probe); }
 };
 struct CachePut {
-    void operator()(blkid_struct_cache* cache) const { blkid_put_cache(cache); }
+    decltype(&::blkid_put_cache) put;
+    void operator()(blkid_struct_cache* cache) const { put(cache); }
 };
 struct MallocFree {
     void operator()(char* text) const { std::free(text); }
@@ -47,61 +48,118 @@ VolumeFacts factsOf(const char* type, const char* label, const char* uuid)
     return facts;
 }
 
+// Where the line from there ends: at a line feed or a carriage return, whichever comes first.
+std::size_t lineEnd(std::string_view text, std::size_t from)
+{
+    if (from >= text.size()) {
+        return std::string_view::npos;
+    }
+    const char* start = text.data() + from;
+    std::size_t length = text.size() - from;
+    const void* feed = std::memchr(start, '\n', length);
+    if (feed != nullptr) {
+        length = static_cast<std::size_t>(static_cast<const char*>(feed) - start);
+    }
+    const void* carriage = std::memchr(start, '\r', length);
+    if (carriage != nullptr) {
+        return from + static_cast<std::size_t>(static_cast<const char*>(carriage) - start);
+    }
+    return feed != nullptr ? from + length : std::string_view::npos;
+}
+
 } // namespace
 
-BlockDevices::~BlockDevices()
+std::optional<std::string> udevProperty(std::string_view record, std::string_view name)
 {
-    if (udev_ != nullptr) {
-        udevLibrary()->udevUnref(udev_);
+    std::optional<std::string> found;
+    std::size_t at = 0;
+    while (at < record.size()) {
+        if (record[at] == '\n' || record[at] == '\r') {
+            ++at;
+            continue;
+        }
+        // udev takes the character after the key as the colon and the one after that as the
+        // value's first without looking for a line's end in either.
+        const bool keyed = at + 1 < record.size() && record[at + 1] == ':';
+        const std::size_t end = lineEnd(record, at + (keyed ? 3 : 2));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        if (keyed && record[at] == 'E') {
+            std::string_view entry = record.substr(at + 2, end - at - 2);
+            entry = entry.substr(0, entry.find('\0'));
+            const std::size_t equals = entry.find('=');
+            // An empty value takes the property away.
+            if (equals != std::string_view::npos && entry.substr(0, equals) == name) {
+                if (equals + 1 < entry.size()) {
+                    found = std::string(entry.substr(equals + 1));
+                } else {
+                    found.reset();
+                }
+            }
+        }
+        at = end + 1;
     }
+    return found;
 }
 
 VolumeFacts BlockDevices::udevVolume(dev_t device)
 {
-    const UdevLibrary* library = udevLibrary();
-    if (library == nullptr) {
+    char path[48];
+    std::snprintf(path, sizeof path, "/run/udev/data/b%u:%u", major(device), minor(device));
+    auto opened = sys::open(path, O_RDONLY);
+    if (opened.isError()) {
         return {};
     }
-    if (udev_ == nullptr) {
-        udev_ = library->udevNew();
+    sys::FileDescriptor file(opened.value());
+    std::string record;
+    char block[4096];
+    for (;;) {
+        auto got = sys::read(file.get(), block, sizeof block);
+        if (got.isError()) {
+            return {};
+        }
+        if (got.value() == 0) {
+            break;
+        }
+        record.append(block, got.value());
     }
-    if (udev_ == nullptr) {
-        return {};
-    }
-    UdevDevice found(library->deviceNewFromDevnum(udev_, 'b', device), DeviceUnref{library->deviceUnref});
-    if (!found) {
-        return {};
-    }
-    auto property = [&](const char* name) { return library->devicePropertyValue(found.get(), name); };
-    const char* encoded = property("ID_FS_LABEL_ENC");
-    std::string label = encoded != nullptr ? decodeUdevText(encoded) : std::string();
-    return factsOf(property("ID_FS_TYPE"), encoded != nullptr ? label.c_str() : property("ID_FS_LABEL"),
-        property("ID_FS_UUID"));
+    const auto type = udevProperty(record, "ID_FS_TYPE");
+    const auto encoded = udevProperty(record, "ID_FS_LABEL_ENC");
+    const auto label = encoded ? std::optional<std::string>(decodeUdevText(*encoded))
+                               : udevProperty(record, "ID_FS_LABEL");
+    const auto uuid = udevProperty(record, "ID_FS_UUID");
+    auto text = [](const std::optional<std::string>& value) { return value ? value->c_str() : nullptr; };
+    return factsOf(text(type), text(label), text(uuid));
 }
 
 VolumeFacts BlockDevices::blkidCacheVolume(dev_t device)
 {
-    MallocText name(blkid_devno_to_devname(device));
-    blkid_cache raw = nullptr;
-    if (!name || blkid_get_cache(&raw, nullptr) != 0) {
+    const BlkidLibrary* library = blkidLibrary();
+    if (library == nullptr) {
         return {};
     }
-    std::unique_ptr<blkid_struct_cache, CachePut> cache(raw);
+    MallocText name(library->devnoToDevname(device));
+    blkid_cache raw = nullptr;
+    if (!name || library->getCache(&raw, nullptr) != 0) {
+        return {};
+    }
+    std::unique_ptr<blkid_struct_cache, CachePut> cache(raw, CachePut{library->putCache});
     // Only what the cache holds: verifying would probe the device and rewrite the cache.
-    blkid_dev entry = blkid_get_dev(cache.get(), name.get(), 0);
+    blkid_dev entry = library->getDev(cache.get(), name.get(), 0);
     if (entry == nullptr) {
         return {};
     }
     const char* type = nullptr;
     const char* label = nullptr;
     const char* uuid = nullptr;
-    blkid_tag_iterate tags = blkid_tag_iterate_begin(entry);
+    blkid_tag_iterate tags = library->tagIterateBegin(entry);
     if (tags == nullptr) {
         return {};
     }
     const char* tag = nullptr;
     const char* value = nullptr;
-    while (blkid_tag_next(tags, &tag, &value) == 0) {
+    while (library->tagNext(tags, &tag, &value) == 0) {
         std::string_view key(tag);
         if (key == "TYPE") {
             type = value;
@@ -111,30 +169,39 @@ VolumeFacts BlockDevices::blkidCacheVolume(dev_t device)
             uuid = value;
         }
     }
-    blkid_tag_iterate_end(tags);
+    library->tagIterateEnd(tags);
     return factsOf(type, label, uuid);
 }
 
 VolumeFacts BlockDevices::blkidProbeVolume(dev_t device)
 {
-    MallocText name(blkid_devno_to_devname(device));
+    const BlkidLibrary* library = blkidLibrary();
+    if (library == nullptr) {
+        return {};
+    }
+    MallocText name(library->devnoToDevname(device));
     return name ? probeVolume(name.get()) : VolumeFacts{};
 }
 
 VolumeFacts probeVolume(const char* path)
 {
-    std::unique_ptr<blkid_struct_probe, ProbeFree> probe(blkid_new_probe_from_filename(path));
+    const BlkidLibrary* library = blkidLibrary();
+    if (library == nullptr) {
+        return {};
+    }
+    std::unique_ptr<blkid_struct_probe, ProbeFree> probe(library->newProbeFromFilename(path),
+                                                         ProbeFree{library->freeProbe});
     if (!probe) {
         return {};
     }
-    blkid_probe_enable_superblocks(probe.get(), 1);
-    blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_TYPE);
-    if (blkid_do_safeprobe(probe.get()) != 0) {
+    library->probeEnableSuperblocks(probe.get(), 1);
+    library->probeSetSuperblocksFlags(probe.get(), BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_TYPE);
+    if (library->doSafeprobe(probe.get()) != 0) {
         return {};
     }
     auto lookup = [&](const char* name) -> const char* {
         const char* value = nullptr;
-        return blkid_probe_lookup_value(probe.get(), name, &value, nullptr) == 0 ? value : nullptr;
+        return library->probeLookupValue(probe.get(), name, &value, nullptr) == 0 ? value : nullptr;
     };
     return factsOf(lookup("TYPE"), lookup("LABEL"), lookup("UUID"));
 }

@@ -2,31 +2,29 @@
 
 #include "platform/linux/VolumeId.h"
 
-#include <sys/types.h>
+#include <optional>
+#include <string>
+#include <string_view>
 
-struct udev;
+#include <sys/types.h>
 
 namespace kestra::host {
 
 // The udev database and libblkid. None of these touches a mount point.
 class BlockDevices {
 public:
-    BlockDevices() = default;
-    ~BlockDevices();
-    BlockDevices(const BlockDevices&) = delete;
-    BlockDevices& operator=(const BlockDevices&) = delete;
-
-    // The udev database's record of the volume. udev is set up on the first call: most
-    // volumes are answered by their file system and never need it.
-    VolumeFacts udevVolume(dev_t device);
+    // The udev database's record of the volume, read as udev writes it where it runs: the
+    // file itself, which libudev would read only after walking the device's sysfs folders.
+    static VolumeFacts udevVolume(dev_t device);
 
     static VolumeFacts blkidCacheVolume(dev_t device);
     // Reads the device itself, so only where it is readable.
     static VolumeFacts blkidProbeVolume(dev_t device);
-
-private:
-    struct udev* udev_ = nullptr;
 };
+
+// A property of a udev record's text ("E:NAME=value" lines), as libudev reads it; the last
+// line of a name holds.
+std::optional<std::string> udevProperty(std::string_view record, std::string_view name);
 
 // A libblkid probe of a device or an image file.
 VolumeFacts probeVolume(const char* path);

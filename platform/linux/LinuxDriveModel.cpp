@@ -73,7 +73,6 @@ private:
     std::pair<int, HostVolume> findVolume(Drive& drive);
 
     std::string mountInfoPath_;
-    BlockDevices devices_;
     // Declared before the drives: their unfinished queries hand their children to it.
     ChildReaper reaper_;
     DriveLetters letters_;
@@ -220,7 +219,7 @@ std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
             }
         };
         if (!facts.complete()) {
-            fillFromRecord(devices_.udevVolume(drive.device));
+            fillFromRecord(BlockDevices::udevVolume(drive.device));
         }
         if (!facts.complete()) {
             fillFromRecord(BlockDevices::blkidCacheVolume(drive.device));

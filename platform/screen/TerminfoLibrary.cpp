@@ -1,35 +1,29 @@
 #include "platform/screen/TerminfoLibrary.h"
 
-#include <optional>
+#include "platform/dl/LateLibrary.h"
 
-#include <dlfcn.h>
+#include <optional>
 
 namespace kestra::screen {
 
 namespace {
 
-template <typename Symbol>
-bool bind(void* library, const char* name, Symbol*& symbol)
-{
-    symbol = reinterpret_cast<Symbol*>(dlsym(library, name));
-    return symbol != nullptr;
-}
-
 std::optional<TerminfoLibrary> openTerminfo()
 {
-    void* library = dlopen("libtinfo.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
+    TerminfoLibrary calls;
+    dl::LateLibrary library("libtinfo.so.6");
+    library.bind("setupterm", calls.setupTerm)
+        .bind("del_curterm", calls.deleteTerminal)
+        .bind("tigetstr", calls.stringOf)
+        .bind("tigetnum", calls.numberOf)
+        .bind("tigetflag", calls.flagOf)
+        .bind("tparm", calls.parameters)
+        .bind("tputs", calls.putSequence)
+        .bind("cur_term", calls.currentTerminal);
+    if (!library.keep()) {
         return std::nullopt;
     }
-    TerminfoLibrary calls;
-    if (bind(library, "setupterm", calls.setupTerm) && bind(library, "del_curterm", calls.deleteTerminal)
-        && bind(library, "tigetstr", calls.stringOf) && bind(library, "tigetnum", calls.numberOf)
-        && bind(library, "tigetflag", calls.flagOf) && bind(library, "tparm", calls.parameters)
-        && bind(library, "tputs", calls.putSequence) && bind(library, "cur_term", calls.currentTerminal)) {
-        return calls;
-    }
-    dlclose(library);
-    return std::nullopt;
+    return calls;
 }
 
 } // namespace

@@ -63,15 +63,14 @@ std::set<std::string> packageNames(const std::string& depends)
     return names;
 }
 
-// shlibdeps finds most from the programs' own links: Qt for the window, libblkid for the drive
-// model (which reads the mount table itself); udev and terminfo, opened only when needed, are
-// declared.
+// shlibdeps finds most from the programs' own links: Qt for the window; libblkid and terminfo,
+// opened only when needed, are declared.
 TEST_F(DebPackage, DependsOnTheLibrariesTheProgramsUse)
 {
     const Outcome depends = run("dpkg-deb -f " + quoted(package_) + " Depends");
     ASSERT_EQ(depends.status, 0);
     const std::set<std::string> names = packageNames(depends.output);
-    for (const char* library : {"libc6", "libstdc++6", "libqt6widgets6", "libblkid1", "libudev1", "libtinfo6"}) {
+    for (const char* library : {"libc6", "libstdc++6", "libqt6widgets6", "libblkid1", "libtinfo6"}) {
         EXPECT_TRUE(names.contains(library)) << "Depends lacks " << library << ": " << depends.output;
     }
 }

@@ -76,13 +76,13 @@ TEST_F(RpmPackage, CarriesTheBuildsFilesUnchanged)
     }
 }
 
-// rpm finds the libraries the programs link, as shlibdeps does for the Debian package; udev and
-// terminfo, opened only when needed, are declared by their sonames.
+// rpm finds the libraries the programs link, as shlibdeps does for the Debian package; libblkid
+// and terminfo, opened only when needed, are declared by their sonames.
 TEST_F(RpmPackage, RequiresTheLibrariesTheProgramsUse)
 {
     const std::vector<std::string> requires_ = lines(query("--requires"));
     for (const char* library : {"libc.so.6()(64bit)", "libstdc++.so.6()(64bit)", "libQt6Widgets.so.6()(64bit)",
-                                "libblkid.so.1()(64bit)", "libudev.so.1()(64bit)", "libtinfo.so.6()(64bit)"}) {
+                                "libblkid.so.1()(64bit)", "libtinfo.so.6()(64bit)"}) {
         EXPECT_NE(std::find(requires_.begin(), requires_.end(), library), requires_.end())
             << "Requires lacks " << library << ":\n" << query("--requires");
     }

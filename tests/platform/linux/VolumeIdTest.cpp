@@ -1,6 +1,6 @@
+#include "platform/linux/BlkidLibrary.h"
 #include "platform/linux/BlockDevices.h"
 #include "platform/linux/MountQuery.h"
-#include "platform/linux/UdevLibrary.h"
 #include "platform/linux/VolumeId.h"
 #include "tests/support/SystemProgram.h"
 
@@ -123,17 +123,12 @@ TEST(VolumeFacts, KnownAbsentSerialIsNotFilledFromLaterSources)
     EXPECT_TRUE(facts.complete());
 }
 
-// libudev is opened at run time: its name and every call the model makes must be found.
-TEST(UdevLibrary, OpensWithEveryCall)
+// libblkid is opened at run time: its name and every call the model makes must be found.
+TEST(BlkidLibrary, OpensWithEveryCall)
 {
-    const UdevLibrary* library = udevLibrary();
+    const BlkidLibrary* library = blkidLibrary();
     ASSERT_NE(library, nullptr);
-    EXPECT_EQ(udevLibrary(), library);
-    struct stat root {};
-    ASSERT_EQ(stat("/", &root), 0);
-    // The whole lookup runs; what udev knows of the root's device differs from machine to machine.
-    BlockDevices devices;
-    static_cast<void>(devices.udevVolume(root.st_dev));
+    EXPECT_EQ(blkidLibrary(), library);
 }
 
 // libblkid reads an image file as it reads a device; no mount and no root needed.

@@ -4,8 +4,7 @@
 
 namespace kestra::host {
 
-// The libudev calls of the drive model, from the library opened when first needed: most
-// volumes are answered by their file system, and a run that never asks udev never loads it.
+// The libudev calls that read a device's udev record: the oracle of our own reading of it.
 struct UdevLibrary {
     decltype(&::udev_new) udevNew = nullptr;
     decltype(&::udev_unref) udevUnref = nullptr;
