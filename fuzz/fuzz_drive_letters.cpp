@@ -16,7 +16,7 @@
 #include <vector>
 
 using kestra::fuzz::check;
-using kestra::host::DriveLetters;
+using kestra::linuxos::DriveLetters;
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr std::string_view surveyBreak = "\n--\n";
 
 // Well-formed UTF-8 (no overlong form, surrogate or code point beyond U+10FFFF) without C0,
 // DEL or C1 controls, within the field.
-bool isShowable(const std::string& text, std::size_t maxBytes = kestra::host::maxTextBytes)
+bool isShowable(const std::string& text, std::size_t maxBytes = kestra::linuxos::maxTextBytes)
 {
     for (std::size_t at = 0; at < text.size();) {
         const auto lead = static_cast<unsigned char>(text[at]);
@@ -50,15 +50,15 @@ bool isShowable(const std::string& text, std::size_t maxBytes = kestra::host::ma
     return text.size() <= maxBytes;
 }
 
-bool inTable(const kestra::host::MountTable& table, dev_t devno, const std::string& target)
+bool inTable(const kestra::linuxos::MountTable& table, dev_t devno, const std::string& target)
 {
-    return std::ranges::any_of(table, [devno, &target](const kestra::host::MountRecord& mount) {
+    return std::ranges::any_of(table, [devno, &target](const kestra::linuxos::MountRecord& mount) {
         return mount.devno == devno && mount.target == target;
     });
 }
 
 // The mount points by which a file system is known again: its own, sorted, the first among them.
-bool targetsHold(const kestra::host::MountTable& table, const kestra::host::LetteredMount& lettered)
+bool targetsHold(const kestra::linuxos::MountTable& table, const kestra::linuxos::LetteredMount& lettered)
 {
     const std::vector<std::string>& targets = lettered.targets;
     if (!std::binary_search(targets.begin(), targets.end(), lettered.target)
@@ -69,13 +69,13 @@ bool targetsHold(const kestra::host::MountTable& table, const kestra::host::Lett
                        [&](const std::string& target) { return inTable(table, lettered.devno, target); });
 }
 
-void checkLetters(const kestra::host::MountTable& table, const DriveLetters& letters)
+void checkLetters(const kestra::linuxos::MountTable& table, const DriveLetters& letters)
 {
     for (std::size_t slot = 0; slot < letters.size(); ++slot) {
         if (!letters[slot]) {
             continue;
         }
-        check(letters[slot]->attach != kestra::host::Attach::none, "a lettered mount is local or remote");
+        check(letters[slot]->attach != kestra::linuxos::Attach::none, "a lettered mount is local or remote");
         check(slot != 0 || letters[slot]->target == "/", "C: is the root");
         check(inTable(table, letters[slot]->devno, letters[slot]->target),
               "a lettered file system comes from the mount table");
@@ -83,7 +83,7 @@ void checkLetters(const kestra::host::MountTable& table, const DriveLetters& let
         for (std::size_t other = slot + 1; other < letters.size(); ++other) {
             check(!letters[other] || letters[other]->devno != letters[slot]->devno, "one letter per file system");
         }
-        const kestra::host::HostDrive drive = kestra::host::hostDriveOf(*letters[slot]);
+        const kestra::linuxos::HostDrive drive = kestra::linuxos::hostDriveOf(*letters[slot]);
         check(drive.attach == letters[slot]->attach, "the drive keeps its attach type");
         check(isShowable(drive.fsType) && isShowable(drive.source) && isShowable(drive.mountPoint),
               "a drive's texts hold no control characters and fit their fields");
@@ -137,19 +137,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view secondText = cut == std::string_view::npos ? text : text.substr(cut + surveyBreak.size());
 
     // Names reach the fields through the cleaning, whatever bytes the table held.
-    const std::size_t limit = size == 0 ? 0 : data[0] % (kestra::host::maxTextBytes + 1);
-    check(isShowable(kestra::host::cleanText(text, limit), limit), "a cleaned name is safe to show and fits");
+    const std::size_t limit = size == 0 ? 0 : data[0] % (kestra::linuxos::maxTextBytes + 1);
+    check(isShowable(kestra::linuxos::cleanText(text, limit), limit), "a cleaned name is safe to show and fits");
 
-    const kestra::host::MountTable first = kestra::host::parseMountInfo(firstText);
-    for (const kestra::host::MountRecord& mount : first) {
-        check(kestra::host::classifyMount(mount, true) != kestra::host::Attach::none, "the root always gets a letter");
+    const kestra::linuxos::MountTable first = kestra::linuxos::parseMountInfo(firstText);
+    for (const kestra::linuxos::MountRecord& mount : first) {
+        check(kestra::linuxos::classifyMount(mount, true) != kestra::linuxos::Attach::none, "the root always gets a letter");
     }
-    const DriveLetters initial = kestra::host::assignLetters(first, {});
+    const DriveLetters initial = kestra::linuxos::assignLetters(first, {});
     checkLetters(first, initial);
-    check(sameLetters(kestra::host::assignLetters(first, initial), initial), "the same table keeps every letter");
+    check(sameLetters(kestra::linuxos::assignLetters(first, initial), initial), "the same table keeps every letter");
 
-    const kestra::host::MountTable second = kestra::host::parseMountInfo(secondText);
-    const DriveLetters next = kestra::host::assignLetters(second, initial);
+    const kestra::linuxos::MountTable second = kestra::linuxos::parseMountInfo(secondText);
+    const DriveLetters next = kestra::linuxos::assignLetters(second, initial);
     checkLetters(second, next);
     checkFollows(initial, next);
     return 0;

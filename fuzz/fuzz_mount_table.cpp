@@ -15,11 +15,11 @@
 #include <string_view>
 
 using kestra::fuzz::check;
-namespace oracle = kestra::host::oracle;
+namespace oracle = kestra::linuxos::oracle;
 
 namespace {
 
-bool sameRecord(const kestra::host::MountRecord& a, const kestra::host::MountRecord& b)
+bool sameRecord(const kestra::linuxos::MountRecord& a, const kestra::linuxos::MountRecord& b)
 {
     return a.id == b.id && a.parentId == b.parentId && a.devno == b.devno && a.root == b.root && a.target == b.target
         && a.options == b.options && a.fsType == b.fsType && a.source == b.source && a.superOptions == b.superOptions;
@@ -30,14 +30,14 @@ bool sameRecord(const kestra::host::MountRecord& a, const kestra::host::MountRec
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const kestra::host::MountTable table = kestra::host::parseMountInfo(text);
+    const kestra::linuxos::MountTable table = kestra::linuxos::parseMountInfo(text);
     std::size_t read = 0;
     for (std::string_view rest = text; !rest.empty();) {
         const std::size_t end = rest.find('\n');
         const std::string_view line = rest.substr(0, end);
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
 
-        const auto ours = kestra::host::parseMountLine(line);
+        const auto ours = kestra::linuxos::parseMountLine(line);
         if (ours) {
             check(read < table.size() && sameRecord(table[read], *ours), "the text is read as its lines are");
             ++read;
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(oracle::sameMount(*ours, theirs->record), "libmount reads the same fields");
         } else if (theirs && oracle::kernelCouldWrite(*theirs)) {
             const std::string written = oracle::kernelLine(*theirs);
-            const auto again = kestra::host::parseMountLine(written);
+            const auto again = kestra::linuxos::parseMountLine(written);
             if (!again || !oracle::sameMount(*again, theirs->record)) {
                 std::fprintf(stderr, "line: %.*s\nas the kernel writes it: %s\n", static_cast<int>(line.size()),
                              line.data(), written.c_str());

@@ -14,11 +14,11 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "--table-only") == 0) {
-        auto table = kestra::host::readMountInfo("/proc/self/mountinfo");
+        auto table = kestra::linuxos::readMountInfo("/proc/self/mountinfo");
         std::printf("%zu\n", table.isError() ? std::size_t{0} : table.value().size());
         return 0;
     }
-    auto model = kestra::host::makeLinuxDriveModel();
+    auto model = kestra::linuxos::makeLinuxDriveModel();
     model->refresh();
     unsigned drives = 0;
     for (unsigned index = 2; index <= 25; ++index) {
@@ -26,9 +26,9 @@ int main(int argc, char** argv)
             continue;
         }
         ++drives;
-        kestra::host::HostVolume volume;
+        kestra::linuxos::HostVolume volume;
         bool removable = false;
-        kestra::host::HostAllocation allocation;
+        kestra::linuxos::HostAllocation allocation;
         static_cast<void>(model->volume(index, volume));
         static_cast<void>(model->removable(index, removable));
         static_cast<void>(model->allocation(index, allocation));

@@ -66,7 +66,7 @@ APIRET errorFromModel(int error)
     }
 }
 
-LinuxControlProgram::LinuxControlProgram(std::unique_ptr<host::DriveModel> model)
+LinuxControlProgram::LinuxControlProgram(std::unique_ptr<linuxos::DriveModel> model)
     : model_(std::move(model))
 {
 }
@@ -74,14 +74,14 @@ LinuxControlProgram::LinuxControlProgram(std::unique_ptr<host::DriveModel> model
 std::string LinuxControlProgram::mountPoint(char letter) const
 {
     const char name[] = {letter, ':', '\0'};
-    const host::HostDrive* drive = model_->drive(indexOfDeviceName(name));
+    const linuxos::HostDrive* drive = model_->drive(indexOfDeviceName(name));
     return drive == nullptr ? std::string() : drive->mountPoint;
 }
 
 std::string LinuxControlProgram::fileSystemType(char letter) const
 {
     const char name[] = {letter, ':', '\0'};
-    const host::HostDrive* drive = model_->drive(indexOfDeviceName(name));
+    const linuxos::HostDrive* drive = model_->drive(indexOfDeviceName(name));
     return drive == nullptr ? std::string() : drive->fsType;
 }
 
@@ -103,11 +103,11 @@ APIRET LinuxControlProgram::DosQueryFSAttach(PCSZ pszDeviceName, ULONG, ULONG ul
         return ERROR_INVALID_PARAMETER;
     }
     const unsigned index = indexOfDeviceName(pszDeviceName);
-    const host::HostDrive* drive = model_->drive(index);
+    const linuxos::HostDrive* drive = model_->drive(index);
     if (drive == nullptr) {
         return ERROR_INVALID_DRIVE;
     }
-    const bool remote = drive->attach == host::Attach::remote;
+    const bool remote = drive->attach == linuxos::Attach::remote;
     const char name[] = {static_cast<char>('A' + index), ':'};
     const std::string_view deviceName(name, sizeof name);
     const std::string_view attachData = remote ? std::string_view(drive->source) : std::string_view();
@@ -148,7 +148,7 @@ APIRET LinuxControlProgram::DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID
         if (cbBuf < sizeof(FSINFO)) {
             return ERROR_BUFFER_OVERFLOW;
         }
-        host::HostVolume volume;
+        linuxos::HostVolume volume;
         if (const int error = model_->volume(index, volume); error != 0) {
             return errorFromModel(error);
         }
@@ -164,11 +164,11 @@ APIRET LinuxControlProgram::DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID
     if (cbBuf < sizeof(FSALLOCATE)) {
         return ERROR_BUFFER_OVERFLOW;
     }
-    host::HostAllocation allocation;
+    linuxos::HostAllocation allocation;
     if (const int error = model_->allocation(index, allocation); error != 0) {
         return errorFromModel(error);
     }
-    const host::FittedAllocation fitted = host::fitAllocation(allocation, std::numeric_limits<ULONG>::max());
+    const linuxos::FittedAllocation fitted = linuxos::fitAllocation(allocation, std::numeric_limits<ULONG>::max());
     const FSALLOCATE reply{0, fitted.sectorsPerUnit, fitted.unitsTotal, fitted.unitsAvailable,
                            static_cast<USHORT>(fitted.bytesPerSector)};
     std::memcpy(pBuf, &reply, sizeof reply);
@@ -212,7 +212,7 @@ APIRET LinuxControlProgram::DosDevIOCtl(HFILE hDevice, ULONG category, ULONG fun
 
 std::unique_ptr<LinuxControlProgram> makeControlProgram()
 {
-    return std::make_unique<LinuxControlProgram>(host::makeLinuxDriveModel());
+    return std::make_unique<LinuxControlProgram>(linuxos::makeLinuxDriveModel());
 }
 
 } // namespace kestra

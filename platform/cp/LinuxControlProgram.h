@@ -13,7 +13,7 @@ namespace kestra {
 // each drive letter of its last survey is mounted, for the report list's tooltips.
 class LinuxControlProgram final : public ControlProgram, public MountPointLookup {
 public:
-    explicit LinuxControlProgram(std::unique_ptr<host::DriveModel> model);
+    explicit LinuxControlProgram(std::unique_ptr<linuxos::DriveModel> model);
 
     APIRET DosError(ULONG error) override;
     APIRET DosQueryFSAttach(PCSZ pszDeviceName, ULONG ulOrdinal, ULONG ulFSAInfoLevel, PFSQBUFFER2 pfsqb,
@@ -28,7 +28,7 @@ public:
     std::string fileSystemType(char letter) const override;
 
 private:
-    std::unique_ptr<host::DriveModel> model_;
+    std::unique_ptr<linuxos::DriveModel> model_;
 };
 
 // The return code for a failed query of the drive model (an errno value).

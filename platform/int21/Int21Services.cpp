@@ -41,7 +41,7 @@ unsigned indexOfPath(const char* path)
 // without splitting a UTF-8 character.
 std::string cutText(std::string_view text, std::size_t maxBytes)
 {
-    return host::cleanText(text, maxBytes);
+    return linuxos::cleanText(text, maxBytes);
 }
 
 // text, cut to width and padded with blanks, without a terminator.
@@ -68,7 +68,7 @@ std::uint32_t clampedProduct(std::uint32_t count, std::uint32_t sectorsPerUnit)
 
 } // namespace
 
-Int21Services::Int21Services(std::unique_ptr<host::DriveModel> model)
+Int21Services::Int21Services(std::unique_ptr<linuxos::DriveModel> model)
     : model_(std::move(model))
 {
 }
@@ -82,12 +82,12 @@ void Int21Services::setInterruptVector(std::uint8_t, CriticalErrorHandler)
 
 Registers Int21Services::ioctlIsRemote(std::uint8_t driveNumber)
 {
-    const host::HostDrive* drive = model_->drive(indexOfNumber(driveNumber));
+    const linuxos::HostDrive* drive = model_->drive(indexOfNumber(driveNumber));
     if (drive == nullptr) {
         return failure(errorInvalidDrive);
     }
     Registers answer;
-    answer.dx = drive->attach == host::Attach::remote ? remoteDeviceBit : 0;
+    answer.dx = drive->attach == linuxos::Attach::remote ? remoteDeviceBit : 0;
     return answer;
 }
 
@@ -103,12 +103,12 @@ Registers Int21Services::findFirst(const char* pattern, std::uint16_t attributes
         return failure(errorInvalidFunction);
     }
     const unsigned index = indexOfPath(pattern);
-    const host::HostDrive* drive = model_->drive(index);
+    const linuxos::HostDrive* drive = model_->drive(index);
     if (drive == nullptr) {
         return failure(errorPathNotFound);
     }
-    host::HostVolume volume;
-    if (drive->attach != host::Attach::local || model_->volume(index, volume) != 0 || volume.label.empty()) {
+    linuxos::HostVolume volume;
+    if (drive->attach != linuxos::Attach::local || model_->volume(index, volume) != 0 || volume.label.empty()) {
         return failure(errorNoMoreFiles);
     }
     // DOS keeps a label as an 8.3 name: a dot after its eighth byte, or before the character
@@ -133,14 +133,14 @@ Registers Int21Services::findFirst(const char* pattern, std::uint16_t attributes
 Registers Int21Services::ioctlGetMediaId(std::uint8_t driveNumber, std::uint8_t category, MediaIdReply& reply)
 {
     const unsigned index = indexOfNumber(driveNumber);
-    const host::HostDrive* drive = model_->drive(index);
+    const linuxos::HostDrive* drive = model_->drive(index);
     if (drive == nullptr) {
         return failure(errorInvalidDrive);
     }
     // Without a known serial there is no media record to give: the label then comes from
     // the label search alone, and no serial is made up.
-    host::HostVolume volume;
-    if ((category != fat32MediaCategory && category != diskMediaCategory) || drive->attach != host::Attach::local
+    linuxos::HostVolume volume;
+    if ((category != fat32MediaCategory && category != diskMediaCategory) || drive->attach != linuxos::Attach::local
         || model_->volume(index, volume) != 0 || !volume.serial) {
         return failure(errorInvalidFunction);
     }
@@ -155,8 +155,8 @@ Registers Int21Services::getRedirectionEntry(std::uint16_t index, RedirectionNam
 {
     unsigned remotesBefore = 0;
     for (unsigned driveIndex = firstDriveIndex; driveIndex <= lastDriveIndex; ++driveIndex) {
-        const host::HostDrive* drive = model_->drive(driveIndex);
-        if (drive == nullptr || drive->attach != host::Attach::remote) {
+        const linuxos::HostDrive* drive = model_->drive(driveIndex);
+        if (drive == nullptr || drive->attach != linuxos::Attach::remote) {
             continue;
         }
         if (remotesBefore++ == index) {
@@ -174,12 +174,12 @@ Registers Int21Services::getRedirectionEntry(std::uint16_t index, RedirectionNam
 Registers Int21Services::ioctlIsRemovable(std::uint8_t driveNumber)
 {
     const unsigned index = indexOfNumber(driveNumber);
-    const host::HostDrive* drive = model_->drive(index);
+    const linuxos::HostDrive* drive = model_->drive(index);
     if (drive == nullptr) {
         return failure(errorInvalidDrive);
     }
     // A network redirector does not know the request.
-    if (drive->attach == host::Attach::remote) {
+    if (drive->attach == linuxos::Attach::remote) {
         return failure(errorInvalidFunction);
     }
     bool removable = false;
@@ -200,11 +200,11 @@ Registers Int21Services::getExtendedFreeSpace(const char* rootPath, FreeSpaceRep
     if (replyLength < FreeSpaceReply::size) {
         return failure(errorBadLength);
     }
-    host::HostAllocation allocation;
+    linuxos::HostAllocation allocation;
     if (model_->allocation(index, allocation) != 0) {
         return failure(errorNotReady);
     }
-    const host::FittedAllocation fitted = host::fitAllocation(allocation, 0xFFFFFFFF);
+    const linuxos::FittedAllocation fitted = linuxos::fitAllocation(allocation, 0xFFFFFFFF);
     unsigned char* bytes = reply.bytes;
     std::memset(bytes, 0, FreeSpaceReply::size);
     putWord(bytes + FreeSpaceReply::structureSize, FreeSpaceReply::size);
@@ -222,7 +222,7 @@ Registers Int21Services::getExtendedFreeSpace(const char* rootPath, FreeSpaceRep
 Registers Int21Services::getDiskFreeSpace(std::uint8_t driveNumber)
 {
     const unsigned index = indexOfNumber(driveNumber);
-    host::HostAllocation allocation;
+    linuxos::HostAllocation allocation;
     Registers answer;
     if (model_->drive(index) == nullptr || model_->allocation(index, allocation) != 0) {
         answer.ax = invalidDriveAnswer;
@@ -230,7 +230,7 @@ Registers Int21Services::getDiskFreeSpace(std::uint8_t driveNumber)
     }
     // A drive too large for 16-bit figures is understated, as DOS does; the cluster size
     // stays below FFFFh, which would read as an invalid drive.
-    const host::FittedAllocation fitted = host::fitAllocation(allocation, 0xFFFF, largestShortUnit);
+    const linuxos::FittedAllocation fitted = linuxos::fitAllocation(allocation, 0xFFFF, largestShortUnit);
     answer.ax = static_cast<std::uint16_t>(fitted.sectorsPerUnit);
     answer.bx = static_cast<std::uint16_t>(fitted.unitsAvailable);
     answer.cx = static_cast<std::uint16_t>(fitted.bytesPerSector);
@@ -240,7 +240,7 @@ Registers Int21Services::getDiskFreeSpace(std::uint8_t driveNumber)
 
 std::unique_ptr<DosServices> makeDosServices()
 {
-    return std::make_unique<Int21Services>(host::makeLinuxDriveModel());
+    return std::make_unique<Int21Services>(linuxos::makeLinuxDriveModel());
 }
 
 } // namespace kestra

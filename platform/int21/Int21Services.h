@@ -12,7 +12,7 @@ namespace kestra {
 // MS-DOS with a network redirector would answer them.
 class Int21Services final : public DosServices {
 public:
-    explicit Int21Services(std::unique_ptr<host::DriveModel> model);
+    explicit Int21Services(std::unique_ptr<linuxos::DriveModel> model);
 
     void setInterruptVector(std::uint8_t interrupt, CriticalErrorHandler handler) override;
     Registers ioctlIsRemote(std::uint8_t driveNumber) override;
@@ -26,7 +26,7 @@ public:
     Registers getDiskFreeSpace(std::uint8_t driveNumber) override;
 
 private:
-    std::unique_ptr<host::DriveModel> model_;
+    std::unique_ptr<linuxos::DriveModel> model_;
     FindBuffer* transferArea_ = nullptr;
 };
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 namespace {
 
@@ -39,4 +39,4 @@ const BlkidLibrary* blkidLibrary()
     return calls ? &*calls : nullptr;
 }
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

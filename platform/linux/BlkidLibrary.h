@@ -2,7 +2,7 @@
 
 #include <blkid.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 // The libblkid calls of the drive model, from the library opened when a volume first needs it:
 // where the file system or udev has answered, a run never loads it.
@@ -25,4 +25,4 @@ struct BlkidLibrary {
 // nullptr when libblkid cannot be opened or lacks a call. Opened once, kept for the run.
 const BlkidLibrary* blkidLibrary();
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

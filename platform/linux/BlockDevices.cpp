@@ -13,7 +13,7 @@
 #include <fcntl.h>
 #include <sys/sysmacros.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 namespace {
 
@@ -206,4 +206,4 @@ VolumeFacts probeVolume(const char* path)
     return factsOf(lookup("TYPE"), lookup("LABEL"), lookup("UUID"));
 }
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

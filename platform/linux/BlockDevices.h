@@ -8,7 +8,7 @@
 
 #include <sys/types.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 // The udev database and libblkid. None of these touches a mount point.
 class BlockDevices {
@@ -29,4 +29,4 @@ std::optional<std::string> udevProperty(std::string_view record, std::string_vie
 // A libblkid probe of a device or an image file.
 VolumeFacts probeVolume(const char* path);
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 namespace {
 
@@ -160,4 +160,4 @@ bool BoundedQuery::awaitEnd()
     return !part.isError() && part.value() == 0;
 }
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

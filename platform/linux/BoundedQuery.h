@@ -9,7 +9,7 @@
 
 #include <sys/types.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 // How long a network or FUSE drive may take to answer.
 inline constexpr std::chrono::seconds queryBound{2};
@@ -63,4 +63,4 @@ private:
     ChildReaper* reaper_ = nullptr;
 };
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <sys/sysmacros.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 namespace {
 
@@ -70,4 +70,4 @@ DiskFacts readDiskFacts(dev_t device)
     return facts;
 }
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

@@ -4,7 +4,7 @@
 
 #include <sys/types.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 // What sysfs tells of the whole disk a block device belongs to.
 struct DiskFacts {
@@ -16,4 +16,4 @@ struct DiskFacts {
 // Reads the attributes under /sys/dev/block/MAJOR:MINOR, a partition's from its disk.
 DiskFacts readDiskFacts(dev_t device);
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 namespace {
 
@@ -229,4 +229,4 @@ HostDrive hostDriveOf(const LetteredMount& mount)
     return HostDrive{mount.attach, cleanText(mount.fsType), cleanText(mount.source), cleanText(mount.target)};
 }
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 inline constexpr unsigned firstDriveIndex = 2; // C:
 inline constexpr unsigned driveCount = 24;     // C: to Z:
@@ -57,4 +57,4 @@ DriveLetters assignLetters(const MountTable& table, const DriveLetters& previous
 // The answers of a lettered mount, its texts cleaned.
 HostDrive hostDriveOf(const LetteredMount& mount);
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

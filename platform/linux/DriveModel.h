@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 enum class Attach { none, local, remote };
 
@@ -75,4 +75,4 @@ public:
 std::unique_ptr<DriveModel> makeLinuxDriveModel();
 std::unique_ptr<DriveModel> makeLinuxDriveModel(std::string mountInfoPath);
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

@@ -3,7 +3,7 @@
 #include <utility>
 #include <variant>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 // A failed system call: which call, and its errno value.
 struct Error {
@@ -29,4 +29,4 @@ private:
     std::variant<T, Error> state_;
 };
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 namespace {
 
@@ -42,4 +42,4 @@ bool isNetworkFileSystem(std::string_view type)
                        [&](std::string_view prefix) { return type.starts_with(prefix); });
 }
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 namespace {
 
@@ -164,4 +164,4 @@ FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t m
     return fitted;
 }
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

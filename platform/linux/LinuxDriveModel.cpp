@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 namespace {
 
@@ -282,4 +282,4 @@ std::unique_ptr<DriveModel> makeLinuxDriveModel(std::string mountInfoPath)
     return std::make_unique<LinuxDriveModel>(std::move(mountInfoPath));
 }
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

@@ -12,7 +12,7 @@
 #include <sys/ioctl.h>
 #include <sys/sysmacros.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 namespace {
 
@@ -195,4 +195,4 @@ VolumeFacts volumeFactsOf(const MountAnswers& answers)
     return facts;
 }
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

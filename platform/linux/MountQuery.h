@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 // The mount a query is meant for, as the mount table named it.
 struct MountIdentity {
@@ -48,4 +48,4 @@ bool isExpectedMount(const struct statx& status, bool ownDevicePerSubvolume, con
 // The label and serial the ioctls gave.
 VolumeFacts volumeFactsOf(const MountAnswers& answers);
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <sys/sysmacros.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 namespace {
 
@@ -216,4 +216,4 @@ ErrorOr<MountTable> readMountInfo(const char* path)
     }
 }
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

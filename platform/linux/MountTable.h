@@ -9,7 +9,7 @@
 
 #include <sys/types.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 // One line of the mount table, its escapes (\040) undone; texts are raw system names.
 struct MountRecord {
@@ -37,4 +37,4 @@ MountTable parseMountInfo(std::string_view text);
 // Reads and parses a mountinfo file (/proc/self/mountinfo) in one pass.
 ErrorOr<MountTable> readMountInfo(const char* path);
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace kestra::host::sys {
+namespace kestra::linuxos::sys {
 
 namespace {
 
@@ -248,4 +248,4 @@ void FileDescriptor::reset()
     }
 }
 
-} // namespace kestra::host::sys
+} // namespace kestra::linuxos::sys

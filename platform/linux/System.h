@@ -13,7 +13,7 @@
 
 // One thin wrapper per system call: the value, or an Error naming the call. EINTR is
 // retried. None of them allocates, so a forked child may use them.
-namespace kestra::host::sys {
+namespace kestra::linuxos::sys {
 
 ErrorOr<int> open(const char* path, int flags);
 ErrorOr<Done> close(int fd);
@@ -60,4 +60,4 @@ private:
     int fd_ = -1;
 };
 
-} // namespace kestra::host::sys
+} // namespace kestra::linuxos::sys

@@ -2,7 +2,7 @@
 
 #include "report/Utf8Character.h"
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 namespace {
 
@@ -60,4 +60,4 @@ std::string cleanText(std::string_view text, std::size_t maxBytes)
     return clean;
 }
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 // Longest text a drive answer carries (its field holds 255 bytes with the NUL).
 inline constexpr std::size_t maxTextBytes = 254;
@@ -17,4 +17,4 @@ inline constexpr std::size_t maxLabelBytes = 11;
 // without splitting a character.
 std::string cleanText(std::string_view text, std::size_t maxBytes = maxTextBytes);
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

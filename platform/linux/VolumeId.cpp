@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 namespace {
 
@@ -90,4 +90,4 @@ std::string decodeUdevText(std::string_view encoded)
     return text;
 }
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

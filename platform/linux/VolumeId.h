@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 // What one source knows of a volume. An empty label that is known (a volume without a
 // label) differs from a label the source cannot tell.
@@ -37,4 +37,4 @@ bool typesAgree(std::string_view mounted, std::string_view recorded);
 // Undoes udev's \xHH escapes (ID_FS_LABEL_ENC).
 std::string decodeUdevText(std::string_view encoded);
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

@@ -10,7 +10,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 namespace {
 
@@ -104,4 +104,4 @@ WaitingQueries::Claim WaitingQueries::claim(int mountId, dev_t devno, sys::FileD
     return Claim::claimed;
 }
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

@@ -4,7 +4,7 @@
 
 #include <sys/types.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 // The queries of network and FUSE drives that are still waiting, across every run of this
 // user: one lock file per mount in a folder of the user's own ($XDG_RUNTIME_DIR/kestra, or
@@ -26,4 +26,4 @@ private:
     sys::FileDescriptor folder_;
 };
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

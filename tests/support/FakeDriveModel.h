@@ -12,31 +12,31 @@ namespace kestra::testing {
 
 // What one lettered drive is and how each query answers: 0 or an errno value.
 struct FakeHostDrive {
-    host::HostDrive drive;
-    host::HostVolume volume{};
+    linuxos::HostDrive drive;
+    linuxos::HostVolume volume{};
     int volumeError = 0;
     bool removable = false;
     int removableError = 0;
-    host::HostAllocation allocation{4096, 1000, 250, 512};
+    linuxos::HostAllocation allocation{4096, 1000, 250, 512};
     int allocationError = 0;
 };
 
 // This machine's drives as a test scripts them. An index without an entry has no drive.
-class FakeDriveModel : public host::DriveModel {
+class FakeDriveModel : public linuxos::DriveModel {
 public:
     std::map<unsigned, FakeHostDrive> drives; // by index: 2 for C:
     int refreshes = 0;
 
     void refresh() override { ++refreshes; }
 
-    const host::HostDrive* drive(unsigned index) const override
+    const linuxos::HostDrive* drive(unsigned index) const override
     {
         // As the real model: an entry attached nowhere is no drive.
         const FakeHostDrive* found = find(index);
-        return found == nullptr || found->drive.attach == host::Attach::none ? nullptr : &found->drive;
+        return found == nullptr || found->drive.attach == linuxos::Attach::none ? nullptr : &found->drive;
     }
 
-    int volume(unsigned index, host::HostVolume& answer) override
+    int volume(unsigned index, linuxos::HostVolume& answer) override
     {
         const FakeHostDrive* found = find(index);
         if (found == nullptr) {
@@ -56,7 +56,7 @@ public:
         return found->removableError;
     }
 
-    int allocation(unsigned index, host::HostAllocation& answer) override
+    int allocation(unsigned index, linuxos::HostAllocation& answer) override
     {
         const FakeHostDrive* found = find(index);
         if (found == nullptr) {
@@ -78,8 +78,8 @@ private:
 inline FakeHostDrive localDrive(std::string fsType, std::string label = {}, std::uint32_t serial = 0)
 {
     FakeHostDrive drive;
-    drive.drive = host::HostDrive{host::Attach::local, std::move(fsType), "/dev/sda1", "/mnt"};
-    drive.volume = host::HostVolume{std::move(label), serial};
+    drive.drive = linuxos::HostDrive{linuxos::Attach::local, std::move(fsType), "/dev/sda1", "/mnt"};
+    drive.volume = linuxos::HostVolume{std::move(label), serial};
     return drive;
 }
 
@@ -87,7 +87,7 @@ inline FakeHostDrive localDrive(std::string fsType, std::string label = {}, std:
 inline FakeHostDrive remoteDrive(std::string source, std::string fsType = "nfs4")
 {
     FakeHostDrive drive;
-    drive.drive = host::HostDrive{host::Attach::remote, std::move(fsType), std::move(source), "/net"};
+    drive.drive = linuxos::HostDrive{linuxos::Attach::remote, std::move(fsType), std::move(source), "/net"};
     return drive;
 }
 

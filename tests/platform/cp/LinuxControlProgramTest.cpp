@@ -137,9 +137,9 @@ TEST_F(ControlProgramCalls, AttachReplyStopsAtTheBufferLength)
 
 TEST_F(ControlProgramCalls, VolumeReply)
 {
-    script[2].volume = host::HostVolume{"OS2", 0x1A2B3C4D};
+    script[2].volume = linuxos::HostVolume{"OS2", 0x1A2B3C4D};
     script[4] = localDrive("xfs");
-    script[4].volume = host::HostVolume{"ABCDEFGHIJKLMN", 7};
+    script[4].volume = linuxos::HostVolume{"ABCDEFGHIJKLMN", 7};
 
     struct Case {
         ULONG disknum;
@@ -192,7 +192,7 @@ TEST_F(ControlProgramCalls, AllocationReply)
 {
     struct Case {
         const char* what;
-        host::HostAllocation allocation;
+        linuxos::HostAllocation allocation;
         FSALLOCATE expected;
     };
     const Case cases[] = {
@@ -276,10 +276,10 @@ TEST(ModelErrors, NamedLikeTheSystemsCodes)
 
 TEST_F(ControlProgramCalls, TheProbeReadsWhatTheCallsAnswer)
 {
-    script[2].volume = host::HostVolume{"ROOT", 0xCAFE0001};
+    script[2].volume = linuxos::HostVolume{"ROOT", 0xCAFE0001};
     script[4] = localDrive("iso9660");
     script[4].removable = true;
-    script[4].allocation = host::HostAllocation{2048, 300'000, 0, 2048};
+    script[4].allocation = linuxos::HostAllocation{2048, 300'000, 0, 2048};
 
     auto table = testing::makeEmptyTable();
     std::strcpy(table->entry(46), "CDFS");

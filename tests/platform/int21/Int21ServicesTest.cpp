@@ -238,7 +238,7 @@ class RemovableTest : public Int21Test, public ::testing::WithParamInterface<Rem
 
 TEST_P(RemovableTest, AnswersAsDosDoes)
 {
-    if (GetParam().drive.drive.attach != host::Attach::none) {
+    if (GetParam().drive.drive.attach != linuxos::Attach::none) {
         model->drives[3] = GetParam().drive;
     }
     const Registers answer = services->ioctlIsRemovable(driveD);
@@ -281,7 +281,7 @@ TEST_F(Int21Test, ExtendedFreeSpace)
 TEST_F(Int21Test, ExtendedFreeSpaceKeepsLargeDrivesExact)
 {
     model->drives[2] = localDrive("ext4", "BIG", 1);
-    model->drives[2].allocation = host::HostAllocation{4096, 3'000'000'000, 1'000'000'000, 512};
+    model->drives[2].allocation = linuxos::HostAllocation{4096, 3'000'000'000, 1'000'000'000, 512};
     FreeSpaceReply reply{};
     ASSERT_FALSE(services->getExtendedFreeSpace("C:\\", reply, FreeSpaceReply::size).carry);
     const std::uint64_t unit = std::uint64_t{getDword(reply.bytes + FreeSpaceReply::sectorsPerCluster)}
@@ -292,7 +292,7 @@ TEST_F(Int21Test, ExtendedFreeSpaceKeepsLargeDrivesExact)
 
 struct DiskFreeCase {
     const char* name;
-    host::HostAllocation allocation;
+    linuxos::HostAllocation allocation;
     bool exact; // the drive fits 16-bit figures without loss
 };
 
@@ -318,7 +318,7 @@ TEST_P(DiskFreeTest, FiguresFitSixteenBits)
     EXPECT_NE(answer.cx, 2048);
     if (GetParam().exact) {
         const std::uint64_t unit = std::uint64_t{answer.ax} * answer.cx;
-        const host::HostAllocation& given = GetParam().allocation;
+        const linuxos::HostAllocation& given = GetParam().allocation;
         EXPECT_EQ(unit * answer.dx, given.unitBytes * given.totalUnits);
         EXPECT_EQ(unit * answer.bx, given.unitBytes * given.availableUnits);
     }

@@ -10,7 +10,7 @@
 
 #include <sys/sysmacros.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 namespace {
 
 std::string fixture(const std::string& name)
@@ -172,9 +172,9 @@ TEST(AssignLetters, ReusedDeviceNumberOfAnotherFileSystemIsANewDrive)
 }
 
 } // namespace
-} // namespace kestra::host
+} // namespace kestra::linuxos
 
-namespace kestra::host {
+namespace kestra::linuxos {
 namespace {
 
 struct RootCase {
@@ -212,4 +212,4 @@ INSTANTIATE_TEST_SUITE_P(Roots, RootLetterTest,
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
-} // namespace kestra::host
+} // namespace kestra::linuxos

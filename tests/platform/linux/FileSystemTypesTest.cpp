@@ -10,7 +10,7 @@
 #include <dlfcn.h>
 #include <libmount.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 namespace {
 
 // Every name libmount could know, since its lists are texts in its own file: each run of
@@ -71,4 +71,4 @@ TEST(FileSystemTypes, ClassifiedAsLibmountClassifiesThem)
 }
 
 } // namespace
-} // namespace kestra::host
+} // namespace kestra::linuxos

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 namespace {
 
 struct FitCase {
@@ -107,4 +107,4 @@ INSTANTIATE_TEST_SUITE_P(Figures, FitAllocationTest,
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
-} // namespace kestra::host
+} // namespace kestra::linuxos

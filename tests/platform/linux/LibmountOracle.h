@@ -16,7 +16,7 @@
 #include <libmount.h>
 #include <sys/sysmacros.h>
 
-namespace kestra::host::oracle {
+namespace kestra::linuxos::oracle {
 
 struct LibmountMount {
     MountRecord record;
@@ -114,4 +114,4 @@ inline bool sameMount(const MountRecord& ours, const MountRecord& libmount)
         && ours.superOptions == libmount.superOptions;
 }
 
-} // namespace kestra::host::oracle
+} // namespace kestra::linuxos::oracle

@@ -31,7 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 namespace {
 
 using namespace std::chrono_literals;
@@ -814,4 +814,4 @@ TEST_F(MountNamespaceTest, MountPointLongerThanPathMaxIsStillADrive)
 }
 
 } // namespace
-} // namespace kestra::host
+} // namespace kestra::linuxos

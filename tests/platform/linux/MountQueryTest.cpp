@@ -6,7 +6,7 @@
 
 #include <sys/sysmacros.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 namespace {
 
 struct MountCase {
@@ -46,4 +46,4 @@ INSTANTIATE_TEST_SUITE_P(Statx, ExpectedMountTest,
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
-} // namespace kestra::host
+} // namespace kestra::linuxos

@@ -13,7 +13,7 @@
 
 #include <sys/sysmacros.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 namespace {
 
 // 3,000 lines, far more than libmount is given at once, one of them longer than a block.
@@ -180,4 +180,4 @@ TEST(MountTable, ThisMachineReadAsLibmountReadsIt)
 }
 
 } // namespace
-} // namespace kestra::host
+} // namespace kestra::linuxos

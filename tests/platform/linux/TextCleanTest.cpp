@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 namespace {
 
 struct CleanCase {
@@ -69,4 +69,4 @@ TEST(CleanText, EveryControlCharacterBecomesAQuestionMark)
 }
 
 } // namespace
-} // namespace kestra::host
+} // namespace kestra::linuxos

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 namespace {
 
@@ -31,4 +31,4 @@ const UdevLibrary* udevLibrary()
     return calls ? &*calls : nullptr;
 }
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

@@ -2,7 +2,7 @@
 
 #include <libudev.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 
 // The libudev calls that read a device's udev record: the oracle of our own reading of it.
 struct UdevLibrary {
@@ -16,4 +16,4 @@ struct UdevLibrary {
 // nullptr when libudev cannot be opened or lacks a call. Opened once, kept for the run.
 const UdevLibrary* udevLibrary();
 
-} // namespace kestra::host
+} // namespace kestra::linuxos

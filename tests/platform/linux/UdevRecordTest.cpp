@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 namespace {
 
 struct RecordCase {
@@ -121,4 +121,4 @@ TEST_F(UdevRecordTest, TakesTheVolumeFromTheDevicesRecord)
 }
 
 } // namespace
-} // namespace kestra::host
+} // namespace kestra::linuxos

@@ -15,7 +15,7 @@
 
 #include <sys/stat.h>
 
-namespace kestra::host {
+namespace kestra::linuxos {
 namespace {
 
 struct SerialCase {
@@ -197,4 +197,4 @@ TEST_F(ProbeImageTest, NoFileSystemNoFacts)
 }
 
 } // namespace
-} // namespace kestra::host
+} // namespace kestra::linuxos
