@@ -223,7 +223,7 @@ protected:
             _exit(0);
         }
         close(report[1]);
-        const std::string text = readToEnd(report[0]);
+        std::string text = readToEnd(report[0]);
         waitpid(program, nullptr, 0);
         return text;
     }
