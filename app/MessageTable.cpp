@@ -21,7 +21,10 @@ constexpr std::uint32_t usageLast = 312;
 // the length and the last character still run on, so the escapes read the same.
 class EntryText {
 public:
-    explicit EntryText(char* text) : text_(text) {}
+    explicit EntryText(char* text)
+        : text_(text)
+    {
+    }
 
     bool endsInLineFeed() const { return length_ != 0 && last_ == '\n'; }
 
@@ -124,7 +127,8 @@ std::uint32_t decodeMessageTable(MessageTable& table, char* workArea, std::strin
     for (std::uint32_t number = 1; number <= count; ++number) {
         char* storage = table.entry(number);
         const void* end = std::memchr(storage, 0, readLimit);
-        const std::size_t length = end == nullptr ? readLimit : static_cast<std::size_t>(static_cast<const char*>(end) - storage);
+        const std::size_t length = end == nullptr ? readLimit
+                                                  : static_cast<std::size_t>(static_cast<const char*>(end) - storage);
         std::memcpy(workArea, storage, length);
         workArea[length] = 0;
         key = decodeEntry(workArea, storage, key, programName);

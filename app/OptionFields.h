@@ -6,9 +6,9 @@ namespace kestra {
 
 // The option fields of the survey: an upper-case letter each, or 0 when not given.
 struct OptionFields {
-    char unitOption = 0;       // 0, 'K' or 'M'; the report writes the chosen unit back
-    char includeAllOption = 0; // 0 or 'A'
-    char sameListOption = 0;   // 0 or 'S'
+    char unitOption = 0;              // 0, 'K' or 'M'; the report writes the chosen unit back
+    char includeAllOption = 0;        // 0 or 'A'
+    char sameListOption = 0;          // 0 or 'S'
     std::uint16_t textOnlyOption = 0; // 1 for /T; the text edition only
 };
 

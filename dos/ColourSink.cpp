@@ -30,8 +30,8 @@ ColourSink::ColourSink(const DosSurvey& survey, TextScreen& screen)
 void ColourSink::head(const char* unitCaption, const char* captions, const char* ruler)
 {
     const std::size_t captionLength = std::strlen(unitCaption);
-    const auto wordsLength =
-        static_cast<std::uint16_t>(captionLength > captionWordsStart ? captionLength - captionWordsStart : 0);
+    const auto wordsLength = static_cast<std::uint16_t>(
+        captionLength > captionWordsStart ? captionLength - captionWordsStart : 0);
     putLine(screen_, survey_, unitCaption, pcLightGrey, pcBlue, 0, putHighlight, captionWordsStart, wordsLength,
             pcBrightWhite, pcBlack);
     nextRow(survey_.messages.entry(textEntry::heading));

@@ -67,24 +67,21 @@ void findVolumeLabel(DosSurvey& survey, DosServices& dos, char letter, DriveReco
 
 void readMediaRecord(DosServices& dos, unsigned driveIndex, DriveRecord& record)
 {
-    std::memset(mediaIdReply.bytes + MediaIdReply::serialNumber, 0,
-                MediaIdReply::size - MediaIdReply::serialNumber);
+    std::memset(mediaIdReply.bytes + MediaIdReply::serialNumber, 0, MediaIdReply::size - MediaIdReply::serialNumber);
     putWord(mediaIdReply.bytes + MediaIdReply::infoLevel, 0);
     if (dos.ioctlGetMediaId(driveNumber(driveIndex), fat32MediaCategory, mediaIdReply).carry
         && dos.ioctlGetMediaId(driveNumber(driveIndex), diskMediaCategory, mediaIdReply).carry) {
         return;
     }
     // Neither field is terminated: each is read no further than its size.
-    copyField(record.fsName, asText(mediaIdReply.bytes + MediaIdReply::fileSystemType),
-              MediaIdReply::typeSize);
+    copyField(record.fsName, asText(mediaIdReply.bytes + MediaIdReply::fileSystemType), MediaIdReply::typeSize);
     if (record.labelLine[0] == '\0') {
-        copyField(record.labelLine, asText(mediaIdReply.bytes + MediaIdReply::volumeLabel),
-                  MediaIdReply::labelSize);
+        copyField(record.labelLine, asText(mediaIdReply.bytes + MediaIdReply::volumeLabel), MediaIdReply::labelSize);
     }
     padWithBlanks(record.labelLine, labelWidth);
     const std::uint32_t serial = getDword(mediaIdReply.bytes + MediaIdReply::serialNumber);
-    std::snprintf(serialText, sizeof serialText, "Ser.# %04lX:%04lX",
-                  static_cast<unsigned long>(serial >> 16), static_cast<unsigned long>(serial & 0xFFFF));
+    std::snprintf(serialText, sizeof serialText, "Ser.# %04lX:%04lX", static_cast<unsigned long>(serial >> 16),
+                  static_cast<unsigned long>(serial & 0xFFFF));
     appendText(record.labelLine, serialText);
 }
 

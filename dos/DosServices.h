@@ -16,13 +16,13 @@ struct Registers {
 };
 
 inline constexpr std::uint8_t criticalErrorInterrupt = 0x24;
-inline constexpr std::uint8_t criticalErrorIgnore = 0;       // action code of the handler's answer
-inline constexpr std::uint16_t volumeLabelAttribute = 0x08;  // CX of find first
-inline constexpr std::uint16_t remoteDeviceBit = 0x1000;     // DX of 4409h
-inline constexpr std::uint8_t fat32MediaCategory = 0x48;     // CH of 440Dh, tried first
-inline constexpr std::uint8_t diskMediaCategory = 0x08;      // CH of 440Dh, the fallback
-inline constexpr std::uint8_t diskDeviceType = 4;            // BL of 5F02h
-inline constexpr std::uint16_t invalidDriveAnswer = 0xFFFF;  // AX of 36h
+inline constexpr std::uint8_t criticalErrorIgnore = 0;      // action code of the handler's answer
+inline constexpr std::uint16_t volumeLabelAttribute = 0x08; // CX of find first
+inline constexpr std::uint16_t remoteDeviceBit = 0x1000;    // DX of 4409h
+inline constexpr std::uint8_t fat32MediaCategory = 0x48;    // CH of 440Dh, tried first
+inline constexpr std::uint8_t diskMediaCategory = 0x08;     // CH of 440Dh, the fallback
+inline constexpr std::uint8_t diskDeviceType = 4;           // BL of 5F02h
+inline constexpr std::uint16_t invalidDriveAnswer = 0xFFFF; // AX of 36h
 
 // DOS error codes the probe tells apart or the services give.
 inline constexpr std::uint16_t errorInvalidFunction = 1;
@@ -54,9 +54,9 @@ struct FindBuffer {
 // The reply of 440Dh, CL = 66h.
 struct MediaIdReply {
     static constexpr std::size_t size = 25;
-    static constexpr std::size_t infoLevel = 0;      // 16-bit, 0
-    static constexpr std::size_t serialNumber = 2;   // 32-bit
-    static constexpr std::size_t volumeLabel = 6;    // 11 characters, blank-padded, not terminated
+    static constexpr std::size_t infoLevel = 0;    // 16-bit, 0
+    static constexpr std::size_t serialNumber = 2; // 32-bit
+    static constexpr std::size_t volumeLabel = 6;  // 11 characters, blank-padded, not terminated
     static constexpr std::size_t labelSize = 11;
     static constexpr std::size_t fileSystemType = 17; // 8 characters, blank-padded, not terminated
     static constexpr std::size_t typeSize = 8;
@@ -76,7 +76,7 @@ struct FreeSpaceReply {
     static constexpr std::size_t totalSectors = 24;
     static constexpr std::size_t availableUnits = 28;
     static constexpr std::size_t totalUnits = 32;
-    static constexpr std::size_t reserved = 36;         // 8 bytes
+    static constexpr std::size_t reserved = 36; // 8 bytes
     unsigned char bytes[size];
 };
 
@@ -121,8 +121,7 @@ public:
     // 4Eh: DS:DX = pattern, CX = attributes; carry clear: the transfer area holds the match.
     virtual Registers findFirst(const char* pattern, std::uint16_t attributes) = 0;
     // 440Dh, CL = 66h: BX = drive, CH = category, DS:DX = reply with its information level.
-    virtual Registers ioctlGetMediaId(std::uint8_t driveNumber, std::uint8_t category,
-                                      MediaIdReply& reply) = 0;
+    virtual Registers ioctlGetMediaId(std::uint8_t driveNumber, std::uint8_t category, MediaIdReply& reply) = 0;
     // 5F02h: BX = entry index; DS:SI and ES:DI receive the names, BL the device type;
     // carry with error 18 ends the list.
     virtual Registers getRedirectionEntry(std::uint16_t index, RedirectionName& localDeviceName,
@@ -130,8 +129,7 @@ public:
     // 4408h, BL = drive: AX 0 removable, 1 fixed.
     virtual Registers ioctlIsRemovable(std::uint8_t driveNumber) = 0;
     // 7303h: DS:DX = root path ("C:\"), ES:DI = reply, CX = its length.
-    virtual Registers getExtendedFreeSpace(const char* rootPath, FreeSpaceReply& reply,
-                                           std::uint16_t replyLength) = 0;
+    virtual Registers getExtendedFreeSpace(const char* rootPath, FreeSpaceReply& reply, std::uint16_t replyLength) = 0;
     // 36h, DL = drive: AX sectors per cluster (FFFFh: invalid drive), BX available
     // clusters, CX bytes per sector, DX total clusters.
     virtual Registers getDiskFreeSpace(std::uint8_t driveNumber) = 0;

@@ -56,8 +56,7 @@ void destroyObjects(TextRun& run, RunEnd end)
 
 } // namespace
 
-int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, int argumentCount,
-                   char** arguments)
+int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, int argumentCount, char** arguments)
 {
     // Names are measured and shown in the user's character set: a label in CJK takes two columns
     // a character. Only the character set: numbers keep their own formats.

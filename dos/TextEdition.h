@@ -29,7 +29,6 @@ struct TextPlatform {
 
 // The text edition from start to end: its own message table, the options with /T, one survey,
 // the totals, one report. Returns the exit status, 0 on every path.
-int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, int argumentCount,
-                   char** arguments);
+int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, int argumentCount, char** arguments);
 
 } // namespace kestra

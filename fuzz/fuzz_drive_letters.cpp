@@ -28,7 +28,11 @@ bool isShowable(const std::string& text, std::size_t maxBytes = kestra::linuxos:
 {
     for (std::size_t at = 0; at < text.size();) {
         const auto lead = static_cast<unsigned char>(text[at]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 0;
+        const std::size_t length = lead < 0x80 ? 1
+            : lead >> 5 == 0x6                 ? 2
+            : lead >> 4 == 0xE                 ? 3
+            : lead >> 3 == 0x1E                ? 4
+                                               : 0;
         if (length == 0 || at + length > text.size()) {
             return false;
         }
@@ -96,7 +100,8 @@ bool sameLetters(const DriveLetters& first, const DriveLetters& second)
         if (first[slot].has_value() != second[slot].has_value()) {
             return false;
         }
-        if (first[slot] && (!first[slot]->sameFileSystem(*second[slot]) || first[slot]->target != second[slot]->target)) {
+        if (first[slot]
+            && (!first[slot]->sameFileSystem(*second[slot]) || first[slot]->target != second[slot]->target)) {
             return false;
         }
     }
@@ -142,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const kestra::linuxos::MountTable first = kestra::linuxos::parseMountInfo(firstText);
     for (const kestra::linuxos::MountRecord& mount : first) {
-        check(kestra::linuxos::classifyMount(mount, true) != kestra::linuxos::Attach::none, "the root always gets a letter");
+        check(kestra::linuxos::classifyMount(mount, true) != kestra::linuxos::Attach::none,
+              "the root always gets a letter");
     }
     const DriveLetters initial = kestra::linuxos::assignLetters(first, {});
     checkLetters(first, initial);

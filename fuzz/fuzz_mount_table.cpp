@@ -9,8 +9,8 @@
 #include "tests/platform/linux/LibmountOracle.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 

@@ -51,8 +51,7 @@ void chooseUnit(char& unitOption, const ByteCount& grandTotal, const ByteMath& m
     }
 }
 
-void formatCount(const ByteCount& value, bool zeroFix, char unitOption, char* work, char* field,
-                 const ByteMath& math)
+void formatCount(const ByteCount& value, bool zeroFix, char unitOption, char* work, char* field, const ByteMath& math)
 {
     SplitDecimal split;
     math.toSplitDecimal(value, split);

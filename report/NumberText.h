@@ -23,8 +23,7 @@ void chooseUnit(char& unitOption, const ByteCount& grandTotal, const ByteMath& m
 // wider only when the figure has more than ten digits. work receives the raw figure (room for
 // rawFigureSize), field the number field (room for fieldBufferSize). zeroFix shows "0" for a
 // value below one unit instead of a blank field.
-void formatCount(const ByteCount& value, bool zeroFix, char unitOption, char* work, char* field,
-                 const ByteMath& math);
+void formatCount(const ByteCount& value, bool zeroFix, char unitOption, char* work, char* field, const ByteMath& math);
 
 // Rewrites text in place as a number field and returns its length with the terminator (14 for
 // the 13-character field); a text of more than 35 characters is left alone and gives 0.

@@ -78,8 +78,8 @@ void buildRuler(char* ruler, const char* separator, char unitOption)
     }
 }
 
-void composeDriveLine(char* line, const char* format, char letter, const char* capacityField,
-                      const char* freeField, const char* fsName, const char* labelLine, const char* filler)
+void composeDriveLine(char* line, const char* format, char letter, const char* capacityField, const char* freeField,
+                      const char* fsName, const char* labelLine, const char* filler)
 {
     std::snprintf(line, lineBufferSize, format, letter, capacityField, freeField, fsName, labelLine);
     const std::size_t length = std::strlen(line);

@@ -49,8 +49,8 @@ void buildRuler(char* ruler, const char* separator, char unitOption);
 
 // Entry 29 with the drive's figures and names, filled out with entry 30 to the filler's width
 // when it shows fewer than 79 characters; shown characters are counted in columns (ShownText).
-void composeDriveLine(char* line, const char* format, char letter, const char* capacityField,
-                      const char* freeField, const char* fsName, const char* labelLine, const char* filler);
+void composeDriveLine(char* line, const char* format, char letter, const char* capacityField, const char* freeField,
+                      const char* fsName, const char* labelLine, const char* filler);
 
 // ">" in the second character of the free space field (column 21), then of the capacity field
 // (column 6).
@@ -72,35 +72,81 @@ MarkRoom markRoom(const char* capacityField, const char* freeField);
 
 // What the report reads of a drive record.
 template <class Record>
-concept ReportRecord = requires(const Record& record) {
-    { record.valid } -> std::convertible_to<bool>;
-    { record.isCD } -> std::convertible_to<bool>;
-    { record.attachType } -> std::convertible_to<char>;
-    { record.letter } -> std::convertible_to<char>;
-    { record.maxTotalLetter } -> std::convertible_to<char>;
-    { record.maxFreeLetter } -> std::convertible_to<char>;
-    { record.totalBytes } -> std::convertible_to<const ByteCount&>;
-    { record.freeBytes } -> std::convertible_to<const ByteCount&>;
-    { record.fsName } -> std::convertible_to<const char*>;
-    { record.labelLine } -> std::convertible_to<const char*>;
-    { record.next } -> std::convertible_to<const Record*>;
+concept ReportRecord = requires(const Record& record)
+{
+    {
+        record.valid
+        } -> std::convertible_to<bool>;
+    {
+        record.isCD
+        } -> std::convertible_to<bool>;
+    {
+        record.attachType
+        } -> std::convertible_to<char>;
+    {
+        record.letter
+        } -> std::convertible_to<char>;
+    {
+        record.maxTotalLetter
+        } -> std::convertible_to<char>;
+    {
+        record.maxFreeLetter
+        } -> std::convertible_to<char>;
+    {
+        record.totalBytes
+        } -> std::convertible_to<const ByteCount&>;
+    {
+        record.freeBytes
+        } -> std::convertible_to<const ByteCount&>;
+    {
+        record.fsName
+        } -> std::convertible_to<const char*>;
+    {
+        record.labelLine
+        } -> std::convertible_to<const char*>;
+    {
+        record.next
+        } -> std::convertible_to<const Record*>;
 };
 
 // What the report reads and writes of a survey: its totals, options, scratch (lineBufferSize),
 // drive list and messages. Either edition's survey has this shape, and so do the tests' fakes.
 template <class Survey>
-concept ReportSurvey = requires(Survey& survey, std::uint32_t entry) {
-    { survey.grandTotal } -> std::convertible_to<const ByteCount&>;
-    { survey.grandFree } -> std::convertible_to<const ByteCount&>;
-    { survey.localTotal } -> std::convertible_to<const ByteCount&>;
-    { survey.localFree } -> std::convertible_to<const ByteCount&>;
-    { survey.remoteTotal } -> std::convertible_to<const ByteCount&>;
-    { survey.remoteFree } -> std::convertible_to<const ByteCount&>;
-    { survey.unitOption } -> std::same_as<char&>;
-    { survey.includeAllOption } -> std::convertible_to<char>;
-    { survey.sameListOption } -> std::convertible_to<char>;
-    { survey.scratch } -> std::convertible_to<char*>;
-    { survey.messages.entry(entry) } -> std::same_as<char*>;
+concept ReportSurvey = requires(Survey& survey, std::uint32_t entry)
+{
+    {
+        survey.grandTotal
+        } -> std::convertible_to<const ByteCount&>;
+    {
+        survey.grandFree
+        } -> std::convertible_to<const ByteCount&>;
+    {
+        survey.localTotal
+        } -> std::convertible_to<const ByteCount&>;
+    {
+        survey.localFree
+        } -> std::convertible_to<const ByteCount&>;
+    {
+        survey.remoteTotal
+        } -> std::convertible_to<const ByteCount&>;
+    {
+        survey.remoteFree
+        } -> std::convertible_to<const ByteCount&>;
+    {
+        survey.unitOption
+        } -> std::same_as<char&>;
+    {
+        survey.includeAllOption
+        } -> std::convertible_to<char>;
+    {
+        survey.sameListOption
+        } -> std::convertible_to<char>;
+    {
+        survey.scratch
+        } -> std::convertible_to<char*>;
+    {
+        survey.messages.entry(entry)
+        } -> std::same_as<char*>;
     requires ReportRecord<std::remove_pointer_t<decltype(survey.firstRecord)>>;
 };
 
@@ -112,18 +158,16 @@ struct FieldPair {
 };
 
 template <ReportSurvey Survey>
-void formatFields(Survey& survey, const ByteCount& capacity, const ByteCount& free, bool zeroFix,
-                  FieldPair& fields, const ByteMath& math)
+void formatFields(Survey& survey, const ByteCount& capacity, const ByteCount& free, bool zeroFix, FieldPair& fields,
+                  const ByteMath& math)
 {
-    formatCount(capacity, zeroFix, survey.unitOption, survey.messages.entry(reportEntry::capacityWork),
-                fields.capacity, math);
-    formatCount(free, zeroFix, survey.unitOption, survey.messages.entry(reportEntry::freeWork), fields.free,
+    formatCount(capacity, zeroFix, survey.unitOption, survey.messages.entry(reportEntry::capacityWork), fields.capacity,
                 math);
+    formatCount(free, zeroFix, survey.unitOption, survey.messages.entry(reportEntry::freeWork), fields.free, math);
 }
 
 template <ReportSurvey Survey, ReportRecord Record>
-void addDriveLine(Survey& survey, const Record& record, FieldPair& fields, const ByteMath& math,
-                  ReportSink& sink)
+void addDriveLine(Survey& survey, const Record& record, FieldPair& fields, const ByteMath& math, ReportSink& sink)
 {
     formatFields(survey, record.totalBytes, record.freeBytes, true, fields, math);
     composeDriveLine(survey.scratch, survey.messages.entry(reportEntry::driveLine), record.letter, fields.capacity,
@@ -134,8 +178,8 @@ void addDriveLine(Survey& survey, const Record& record, FieldPair& fields, const
 }
 
 template <ReportSurvey Survey>
-void addTotals(Survey& survey, std::uint32_t format, const ByteCount& total, const ByteCount& free,
-               TotalsKind kind, FieldPair& fields, const ByteMath& math, ReportSink& sink)
+void addTotals(Survey& survey, std::uint32_t format, const ByteCount& total, const ByteCount& free, TotalsKind kind,
+               FieldPair& fields, const ByteMath& math, ReportSink& sink)
 {
     formatFields(survey, total, free, false, fields, math);
     composeTotalsLine(survey.scratch, survey.messages.entry(format), fields.capacity, fields.free);

@@ -86,12 +86,11 @@ public:
     virtual ~ControlProgram() = default;
 
     virtual APIRET DosError(ULONG error) = 0;
-    virtual APIRET DosQueryFSAttach(PCSZ pszDeviceName, ULONG ulOrdinal, ULONG ulFSAInfoLevel,
-                                    PFSQBUFFER2 pfsqb, PULONG pcbBuffLength) = 0;
+    virtual APIRET DosQueryFSAttach(PCSZ pszDeviceName, ULONG ulOrdinal, ULONG ulFSAInfoLevel, PFSQBUFFER2 pfsqb,
+                                    PULONG pcbBuffLength) = 0;
     virtual APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf) = 0;
-    virtual APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
-                               ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax,
-                               PULONG pcbDataLen) = 0;
+    virtual APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
+                               PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen) = 0;
 };
 
 } // namespace kestra

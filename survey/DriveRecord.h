@@ -14,7 +14,7 @@ struct DriveRecord {
     char maxTotalLetter = 0;
     char maxFreeLetter = 0;
     std::uint32_t valid = 0;
-    char attachType = 0;        // 'L', 'R', ' ', or 0 before the first probe
+    char attachType = 0; // 'L', 'R', ' ', or 0 before the first probe
     std::uint8_t removable = 1;
     std::uint32_t isCD = 0;
     ByteCount totalBytes;

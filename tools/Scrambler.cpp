@@ -129,7 +129,10 @@ bool checkEntry(std::uint32_t number, const WordingEntry& entry, std::string& pr
 // Stores decoded characters so that the decoder, at the same key, gives them back.
 class EntryEncoder {
 public:
-    explicit EntryEncoder(std::uint8_t& key) : key_(key) {}
+    explicit EntryEncoder(std::uint8_t& key)
+        : key_(key)
+    {
+    }
 
     void blank()
     {
@@ -222,7 +225,8 @@ bool scrambleTable(const WordingTable& table, StoredTable& stored, std::string& 
     std::uint8_t key = decoder::startValue;
     for (std::uint32_t number = 1; number <= wordingEntries; ++number) {
         const WordingEntry& entry = table.entries[number - 1];
-        const std::string where = table.path + ":" + std::to_string(entry.line) + ": entry " + std::to_string(number) + ": ";
+        const std::string where = table.path + ":" + std::to_string(entry.line) + ": entry " + std::to_string(number)
+            + ": ";
         std::string problem;
         if (!checkEntry(number, entry, problem)) {
             error = where + problem;

@@ -40,8 +40,7 @@ std::string field(std::string_view shown, std::size_t column)
 
 } // namespace
 
-std::string driveWords(const DriveRecord& record, const char* line, const char* unitName, bool largest,
-    bool mostFree)
+std::string driveWords(const DriveRecord& record, const char* line, const char* unitName, bool largest, bool mostFree)
 {
     const std::string_view shown = std::strlen(line) > 0 ? std::string_view(line + 1) : std::string_view();
     std::string spoken;

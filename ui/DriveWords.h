@@ -10,8 +10,7 @@ namespace kestra {
 // their unit, the file-system name, label and serial or remote resource, and the marks in
 // words; no padding, dashes or ">" marks. line is the composed line (with its hidden first
 // character), before the marks are put in.
-std::string driveWords(const DriveRecord& record, const char* line, const char* unitName, bool largest,
-    bool mostFree);
+std::string driveWords(const DriveRecord& record, const char* line, const char* unitName, bool largest, bool mostFree);
 
 // A totals line (its own caption, then capacity and free space with their unit) and a
 // separator line as a screen reader should say them.

@@ -18,15 +18,15 @@ constexpr DLGTITEM controls[] = {
     {WC_STATIC, usageLineId, "   - When CDFS FS is dectected, drive capacity is not added", textStatic, 1, 113, 377, 8},
     {WC_STATIC, usageLineId, "   even if the drive is displayed", textStatic, 1, 102, 377, 8},
     {WC_STATIC, usageLineId, "   - Only disk C: to Z: are checked (local or remote mounted)", textStatic, 1, 91, 377,
-        8},
+     8},
     {WC_STATIC, usageLineId, "   - only FAT, HPFS, NFS, LAN and CDFS file systems have been tested", textStatic, 1, 80,
-        377, 8},
+     377, 8},
     {WC_STATIC, usageLineId, "Options:", textStatic, 1, 69, 377, 8},
     {WC_STATIC, usageLineId, "   - use /K or /M to force display in 1.000 or 1.000.000 byte", textStatic, 1, 58, 377,
-        8},
+     8},
     {WC_STATIC, usageLineId, "   - use /A to include any detected dive. (/A forces /S)", textStatic, 1, 47, 377, 8},
     {WC_STATIC, usageLineId, "   - use /S to force display of remote and local drive in the same list", textStatic, 1,
-        36, 377, 8},
+     36, 377, 8},
     {WC_STATIC, helpLastLineId, "", textStatic, 1, 25, 377, 8},
 };
 
@@ -34,8 +34,16 @@ constexpr DLGTITEM controls[] = {
 
 const DLGTEMPLATE helpDialogTemplate{
     850,
-    {WC_FRAME, static_cast<USHORT>(helpDialogId), "", WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER, 2, 35,
-        379, 137, {}, &frameData},
+    {WC_FRAME,
+     static_cast<USHORT>(helpDialogId),
+     "",
+     WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER,
+     2,
+     35,
+     379,
+     137,
+     {},
+     &frameData},
     controls,
 };
 

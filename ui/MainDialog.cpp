@@ -53,8 +53,8 @@ void refresh(HWND dialog, bool creating)
     fillReport(survey, *process.math, process.mountPoints);
     setUpGauge(dialog);
     USHORT used = gaugeValue(*process.math, survey.grandTotal, survey.grandFree);
-    WinSendDlgItemMsg(
-        dialog, gaugeId, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMSHORT(used));
+    WinSendDlgItemMsg(dialog, gaugeId, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE),
+                      MPFROMSHORT(used));
 }
 
 void create(HWND dialog)

@@ -12,7 +12,7 @@ namespace kestra {
 using namespace pm;
 
 void runMainDialog(WindowedSurvey& survey, const ByteMath& math, ControlProgram& controlProgram,
-    const MountPointLookup* mountPoints)
+                   const MountPointLookup* mountPoints)
 {
     // The templates and the icon, where the program file's resources would be.
     bindProgramResources(programResources());

@@ -38,9 +38,9 @@ constexpr DLGTITEM controls[] = {
     {WC_STATIC, columnCaptionsId, "", textStatic, 2, 120, 427, 8, reportTextParams},
     {WC_STATIC, unitRulerId, "", textStatic, 2, 112, 427, 8, reportTextParams},
     {WC_SLIDER, gaugeId, nullptr,
-        WS_VISIBLE | SLS_HORIZONTAL | SLS_BOTTOM | SLS_HOMELEFT | SLS_PRIMARYSCALE1 | SLS_SNAPTOINCREMENT
-            | SLS_OWNERDRAW | SLS_READONLY | SLS_RIBBONSTRIP,
-        20, 0, 240, 28, gaugeParams, &gaugeData},
+     WS_VISIBLE | SLS_HORIZONTAL | SLS_BOTTOM | SLS_HOMELEFT | SLS_PRIMARYSCALE1 | SLS_SNAPTOINCREMENT | SLS_OWNERDRAW
+         | SLS_READONLY | SLS_RIBBONSTRIP,
+     20, 0, 240, 28, gaugeParams, &gaugeData},
     {WC_STATIC, grandTotalLineId, "", textStatic, 2, 32, 427, 8, reportTextParams},
 };
 
@@ -48,8 +48,16 @@ constexpr DLGTITEM controls[] = {
 
 const DLGTEMPLATE mainDialogTemplate{
     850,
-    {WC_FRAME, static_cast<USHORT>(mainDialogId), "", WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER, 1, 1,
-        437, 131, {}, &frameData},
+    {WC_FRAME,
+     static_cast<USHORT>(mainDialogId),
+     "",
+     WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER,
+     1,
+     1,
+     437,
+     131,
+     {},
+     &frameData},
     controls,
 };
 

@@ -21,8 +21,8 @@ void trimSystemMenu(HWND dialog)
             WinSendMsg(pullDown, MM_ITEMIDFROMPOSITION, MPFROMSHORT(static_cast<USHORT>(position)), MPVOID()));
         item = MENUITEM{};
         WinSendMsg(pullDown, MM_QUERYITEM, MPFROM2SHORT(id, FALSE), MPFROMP(&item));
-        USHORT disabled
-            = SHORT1FROMMR(WinSendMsg(pullDown, MM_QUERYITEMATTR, MPFROM2SHORT(id, FALSE), MPFROMSHORT(MIA_DISABLED)));
+        USHORT disabled = SHORT1FROMMR(
+            WinSendMsg(pullDown, MM_QUERYITEMATTR, MPFROM2SHORT(id, FALSE), MPFROMSHORT(MIA_DISABLED)));
         if (disabled != 0 || (item.afStyle & MIS_SEPARATOR) != 0) {
             WinSendMsg(pullDown, MM_DELETEITEM, MPFROM2SHORT(id, FALSE), MPVOID());
         }

@@ -18,7 +18,8 @@ constexpr std::size_t letterColumn = 2;
 } // namespace
 
 WindowedReportSink::WindowedReportSink(const WindowedSurvey& survey, const MountPointLookup* mountPoints)
-    : survey_(survey), mountPoints_(mountPoints)
+    : survey_(survey)
+    , mountPoints_(mountPoints)
 {
 }
 
@@ -31,7 +32,7 @@ void WindowedReportSink::head(const char*, const char* captions, const char* rul
 USHORT WindowedReportSink::addLine(const char* line)
 {
     return SHORT1FROMMR(WinSendMsg(WinWindowFromID(survey_.dialogWindow, reportListId), LM_INSERTITEM,
-        MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(line + 1)));
+                                   MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(line + 1)));
 }
 
 void WindowedReportSink::driveLine(char* line, bool holdsMaxFree, bool holdsMaxTotal)
@@ -41,10 +42,10 @@ void WindowedReportSink::driveLine(char* line, bool holdsMaxFree, bool holdsMaxT
     while (record != nullptr && record->letter != letter) {
         record = record->next;
     }
-    std::string spoken = record == nullptr ? std::string()
-                                           : driveWords(*record, line,
-                                               survey_.messages.entry(unitNameEntry(survey_.unitOption)),
-                                               holdsMaxTotal, holdsMaxFree);
+    std::string spoken = record == nullptr
+        ? std::string()
+        : driveWords(*record, line, survey_.messages.entry(unitNameEntry(survey_.unitOption)), holdsMaxTotal,
+                     holdsMaxFree);
     putMarks(line, holdsMaxFree, holdsMaxTotal);
     const USHORT row = addLine(line);
     const HWND list = WinWindowFromID(survey_.dialogWindow, reportListId);

@@ -3,8 +3,8 @@
 #include "platform/pm/PmTypes.h"
 #include "report/ByteMath.h"
 #include "report/ReportSink.h"
-#include "ui/MountPointLookup.h"
 #include "survey/WindowedSurvey.h"
+#include "ui/MountPointLookup.h"
 
 namespace kestra {
 

@@ -29,7 +29,8 @@ int main(int argc, char** argv)
     if (filter == nullptr) {
         return 1;
     }
-    for (unsigned long request : {static_cast<unsigned long>(FS_IOC_GETFSLABEL), static_cast<unsigned long>(FS_IOC_GETFSUUID)}) {
+    for (unsigned long request :
+         {static_cast<unsigned long>(FS_IOC_GETFSLABEL), static_cast<unsigned long>(FS_IOC_GETFSUUID)}) {
         // What SCMP_A1 spells as a C compound literal: the second argument equal to request.
         const scmp_arg_cmp isRequest{1, SCMP_CMP_EQ, request, 0};
         if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOTTY), SCMP_SYS(ioctl), 1, isRequest) != 0) {

@@ -34,7 +34,10 @@ using namespace kestra;
 // Calls whenShown once, from the event loop, after the first paint of a dialog window.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(std::function<void(QWidget&)> whenShown) : whenShown_(std::move(whenShown)) { }
+    explicit FirstPaint(std::function<void(QWidget&)> whenShown)
+        : whenShown_(std::move(whenShown))
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -70,7 +73,7 @@ void timeRefreshes(QWidget& main, int count)
         sum += cost;
     }
     std::printf("refresh of 24 drives, %d runs: mean %.3f ms, median %.3f ms, min %.3f ms, max %.3f ms\n", count,
-        sum / count, costs[costs.size() / 2], costs.front(), costs.back());
+                sum / count, costs[costs.size() / 2], costs.front(), costs.back());
 }
 
 } // namespace

@@ -94,7 +94,7 @@ APIRET LinuxControlProgram::DosError(ULONG)
 }
 
 APIRET LinuxControlProgram::DosQueryFSAttach(PCSZ pszDeviceName, ULONG, ULONG ulFSAInfoLevel, PFSQBUFFER2 pfsqb,
-                                            PULONG pcbBuffLength)
+                                             PULONG pcbBuffLength)
 {
     if (ulFSAInfoLevel != FSAIL_QUERYNAME) {
         return ERROR_INVALID_LEVEL;
@@ -113,8 +113,11 @@ APIRET LinuxControlProgram::DosQueryFSAttach(PCSZ pszDeviceName, ULONG, ULONG ul
     const std::string_view attachData = remote ? std::string_view(drive->source) : std::string_view();
     const std::string fsdName = fileSystemName(drive->fsType);
 
-    const FSQBUFFER2 header{remote ? FSAT_REMOTEDRV : FSAT_LOCALDRV, static_cast<USHORT>(deviceName.size()),
-                           static_cast<USHORT>(fsdName.size()), static_cast<USHORT>(attachData.size()), {}};
+    const FSQBUFFER2 header{remote ? FSAT_REMOTEDRV : FSAT_LOCALDRV,
+                            static_cast<USHORT>(deviceName.size()),
+                            static_cast<USHORT>(fsdName.size()),
+                            static_cast<USHORT>(attachData.size()),
+                            {}};
     std::string reply(reinterpret_cast<const char*>(&header), fsqNameOffset);
     for (std::string_view text : {deviceName, std::string_view(fsdName), attachData}) {
         reply.append(text);
@@ -176,8 +179,8 @@ APIRET LinuxControlProgram::DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID
 }
 
 APIRET LinuxControlProgram::DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
-                                       ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax,
-                                       PULONG pcbDataLen)
+                                        ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax,
+                                        PULONG pcbDataLen)
 {
     if (category != IOCTL_DISK) {
         return ERROR_INVALID_CATEGORY;

@@ -13,7 +13,7 @@ namespace kestra {
 
 namespace {
 
-constexpr std::size_t baseNameLength = 8; // of a volume label in 8.3 form
+constexpr std::size_t baseNameLength = 8;          // of a volume label in 8.3 form
 constexpr std::uint32_t largestShortUnit = 0x8000; // sectors per cluster that still fit 36h
 constexpr std::uint16_t fixedMedium = 1;
 

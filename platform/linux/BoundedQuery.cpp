@@ -56,7 +56,7 @@ void ChildReaper::reapEnded()
 }
 
 ErrorOr<BoundedQuery> BoundedQuery::start(const MountIdentity& mount, std::chrono::steady_clock::time_point deadline,
-    ChildReaper& reaper, sys::FileDescriptor claim)
+                                          ChildReaper& reaper, sys::FileDescriptor claim)
 {
     auto ends = sys::pipe2(O_CLOEXEC);
     if (ends.isError()) {
@@ -79,14 +79,19 @@ ErrorOr<BoundedQuery> BoundedQuery::start(const MountIdentity& mount, std::chron
 }
 
 BoundedQuery::BoundedQuery(pid_t pid, sys::FileDescriptor answers, std::chrono::steady_clock::time_point deadline,
-    ChildReaper& reaper)
-    : pid_(pid), answers_(std::move(answers)), deadline_(deadline), reaper_(&reaper)
+                           ChildReaper& reaper)
+    : pid_(pid)
+    , answers_(std::move(answers))
+    , deadline_(deadline)
+    , reaper_(&reaper)
 {
 }
 
 BoundedQuery::BoundedQuery(BoundedQuery&& other) noexcept
-    : pid_(std::exchange(other.pid_, 0)), answers_(std::move(other.answers_)), deadline_(other.deadline_),
-      reaper_(other.reaper_)
+    : pid_(std::exchange(other.pid_, 0))
+    , answers_(std::move(other.answers_))
+    , deadline_(other.deadline_)
+    , reaper_(other.reaper_)
 {
 }
 

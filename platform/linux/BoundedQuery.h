@@ -37,7 +37,7 @@ private:
 class BoundedQuery {
 public:
     static ErrorOr<BoundedQuery> start(const MountIdentity& mount, std::chrono::steady_clock::time_point deadline,
-        ChildReaper& reaper, sys::FileDescriptor claim);
+                                       ChildReaper& reaper, sys::FileDescriptor claim);
 
     BoundedQuery(BoundedQuery&& other) noexcept;
     BoundedQuery& operator=(BoundedQuery&&) = delete;
@@ -53,7 +53,7 @@ public:
 
 private:
     BoundedQuery(pid_t pid, sys::FileDescriptor answers, std::chrono::steady_clock::time_point deadline,
-        ChildReaper& reaper);
+                 ChildReaper& reaper);
     void release(bool kill);
     bool awaitEnd();
 

@@ -38,7 +38,10 @@ Attribute readAttribute(const char* path)
     return attribute;
 }
 
-bool exists(const char* path) { return !sys::stat(path).isError(); }
+bool exists(const char* path)
+{
+    return !sys::stat(path).isError();
+}
 
 } // namespace
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
-#include <utility>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace kestra::linuxos {
@@ -22,8 +22,8 @@ namespace {
 bool isUnletteredType(const std::string& type)
 {
     static const std::unordered_set<std::string> types{
-        "autofs", "tmpfs", "ramfs", "devtmpfs", "squashfs", "erofs",
-        "fuse.snapfuse", "fuse.squashfuse", "fuse.squashfuse_ll", "fuse.portal",
+        "autofs", "tmpfs",         "ramfs",           "devtmpfs",           "squashfs",
+        "erofs",  "fuse.snapfuse", "fuse.squashfuse", "fuse.squashfuse_ll", "fuse.portal",
     };
     return types.contains(type) || isPseudoFileSystem(type);
 }
@@ -101,7 +101,8 @@ LetteredMount letteredMountOf(const MountRecord& mount, Attach attach)
 
 // Every reachable mount point of each lettered file system, the root's included.
 void collectTargets(const MountTable& table, const std::vector<bool>& reachable, std::optional<LetteredMount>& root,
-                    std::vector<LetteredMount>& candidates, const std::unordered_map<dev_t, std::size_t>& candidateByDevno)
+                    std::vector<LetteredMount>& candidates,
+                    const std::unordered_map<dev_t, std::size_t>& candidateByDevno)
 {
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (!reachable[i]) {

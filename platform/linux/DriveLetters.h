@@ -52,7 +52,7 @@ struct RootMount {
 // mounted more than once is seen through its first mount; a mount hidden under a later
 // one cannot be reached and counts as absent.
 DriveLetters assignLetters(const MountTable& table, const DriveLetters& previous,
-    const std::optional<RootMount>& root = std::nullopt);
+                           const std::optional<RootMount>& root = std::nullopt);
 
 // The answers of a lettered mount, its texts cleaned.
 HostDrive hostDriveOf(const LetteredMount& mount);

@@ -19,7 +19,7 @@ struct HostDrive {
 };
 
 struct HostVolume {
-    std::string label;      // at most 11 bytes
+    std::string label; // at most 11 bytes
     // The first 8 hex digits of the UUID; none where no source could tell it, which is
     // never shown as zeros.
     std::optional<std::uint32_t> serial;
@@ -45,7 +45,7 @@ struct FittedAllocation {
     std::uint32_t unitsTotal = 0;
 };
 FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t maxCount,
-    std::uint64_t maxSectors = 0xFFFFFFFF);
+                               std::uint64_t maxSectors = 0xFFFFFFFF);
 
 // This machine's drives C: (index 2) to Z: (index 25). Query results are 0 on success or
 // an errno value: ENODEV for a letter without a drive; ESTALE (or what reaching its mount

@@ -17,8 +17,14 @@ struct Done {};
 template <typename T>
 class [[nodiscard]] ErrorOr {
 public:
-    ErrorOr(T value) : state_(std::move(value)) {}
-    ErrorOr(Error error) : state_(error) {}
+    ErrorOr(T value)
+        : state_(std::move(value))
+    {
+    }
+    ErrorOr(Error error)
+        : state_(error)
+    {
+    }
 
     bool isError() const { return std::holds_alternative<Error>(state_); }
     const Error& error() const { return std::get<Error>(state_); }

@@ -97,8 +97,8 @@ FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t m
 {
     // A larger sector is still a whole number of the largest that the field holds.
     const std::uint64_t sector = std::has_single_bit(allocation.sectorSize)
-                                     ? std::min<std::uint64_t>(allocation.sectorSize, std::bit_floor(maxSectorBytes))
-                                     : 512;
+        ? std::min<std::uint64_t>(allocation.sectorSize, std::bit_floor(maxSectorBytes))
+        : 512;
     maxCount = std::min<std::uint64_t>(maxCount, std::numeric_limits<std::uint32_t>::max());
     maxSectors = std::clamp<std::uint64_t>(maxSectors, 1, std::numeric_limits<std::uint32_t>::max());
     // The totals multiply the two in 32 bits.
@@ -131,7 +131,8 @@ FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t m
     auto takeDivisorOf = [&](Wide figures) {
         const std::vector<std::uint64_t> divisors = unitDivisors(figures, maxUnit);
         auto first = std::lower_bound(divisors.begin(), divisors.end(), least);
-        auto bySector = std::find_if(first, divisors.end(), [&](std::uint64_t d) { return d % sector == 0 && take(d); });
+        auto bySector = std::find_if(first, divisors.end(),
+                                     [&](std::uint64_t d) { return d % sector == 0 && take(d); });
         return bySector != divisors.end() || std::find_if(first, divisors.end(), take) != divisors.end();
     };
     // Where none divides both, the capacity at least stays exact, and the free space loses

@@ -44,7 +44,10 @@ dev_t blockDeviceOf(const LetteredMount& mount)
 
 class LinuxDriveModel final : public DriveModel {
 public:
-    explicit LinuxDriveModel(std::string mountInfoPath) : mountInfoPath_(std::move(mountInfoPath)) {}
+    explicit LinuxDriveModel(std::string mountInfoPath)
+        : mountInfoPath_(std::move(mountInfoPath))
+    {
+    }
 
     void refresh() override;
     const HostDrive* drive(unsigned index) const override;
@@ -275,7 +278,10 @@ int LinuxDriveModel::allocation(unsigned index, HostAllocation& answer)
 
 } // namespace
 
-std::unique_ptr<DriveModel> makeLinuxDriveModel() { return makeLinuxDriveModel("/proc/self/mountinfo"); }
+std::unique_ptr<DriveModel> makeLinuxDriveModel()
+{
+    return makeLinuxDriveModel("/proc/self/mountinfo");
+}
 
 std::unique_ptr<DriveModel> makeLinuxDriveModel(std::string mountInfoPath)
 {

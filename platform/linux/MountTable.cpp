@@ -17,13 +17,19 @@ namespace {
 // What the kernel hands over in one read is a page or so; a block holds several reads.
 constexpr std::size_t blockBytes = 16384;
 
-bool isOctal(char digit) { return digit >= '0' && digit <= '7'; }
+bool isOctal(char digit)
+{
+    return digit >= '0' && digit <= '7';
+}
 
 // Reads one line left to right, a word at a time. The kernel writes every field as one word,
 // with space, tab, line feed and backslash as \ooo.
 class LineReader {
 public:
-    explicit LineReader(std::string_view line) : rest_(line) {}
+    explicit LineReader(std::string_view line)
+        : rest_(line)
+    {
+    }
 
     bool atEnd() const { return rest_.empty(); }
 

@@ -15,7 +15,7 @@ namespace kestra::linuxos {
 struct MountRecord {
     int id = 0;
     int parentId = 0;
-    dev_t devno = 0; // the file system's device number: equal for every mount of it
+    dev_t devno = 0;  // the file system's device number: equal for every mount of it
     std::string root; // the folder of the file system that is mounted ("/" unless a bind or subvolume)
     std::string target;
     std::string options; // the mount's own: rw, nosuid, relatime...

@@ -25,7 +25,10 @@ auto retry(Call call)
     return result;
 }
 
-Error failed(const char* call) { return Error{call, errno}; }
+Error failed(const char* call)
+{
+    return Error{call, errno};
+}
 
 } // namespace
 

@@ -35,7 +35,7 @@ bool isBidiFormat(std::string_view character)
     const unsigned char second = byte(1);
     const unsigned char third = byte(2);
     return (second == 0x80 && (third == 0x8E || third == 0x8F || inRange(third, 0xAA, 0xAE)))
-           || (second == 0x81 && inRange(third, 0xA6, 0xA9));
+        || (second == 0x81 && inRange(third, 0xA6, 0xA9));
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace kestra::linuxos {
 struct VolumeFacts {
     std::optional<std::string> label;
     std::optional<std::uint32_t> serial;
-    std::string fsType; // the type the source saw there; empty when it does not say
+    std::string fsType;        // the type the source saw there; empty when it does not say
     bool serialAbsent = false; // the source knows that the volume has no serial
 
     bool complete() const { return label && (serial || serialAbsent); }

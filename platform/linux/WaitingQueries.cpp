@@ -19,7 +19,7 @@ bool isOwnPrivateFolder(int fd)
 {
     auto status = sys::fstat(fd);
     return !status.isError() && S_ISDIR(status.value().st_mode) && status.value().st_uid == geteuid()
-           && (status.value().st_mode & 077) == 0;
+        && (status.value().st_mode & 077) == 0;
 }
 
 sys::FileDescriptor openOwnFolder(int parent, const char* name, bool make)
@@ -77,7 +77,10 @@ sys::FileDescriptor openEntry(int folder, const char* name)
 
 } // namespace
 
-WaitingQueries::WaitingQueries() : folder_(findFolder()) {}
+WaitingQueries::WaitingQueries()
+    : folder_(findFolder())
+{
+}
 
 WaitingQueries::Claim WaitingQueries::claim(int mountId, dev_t devno, sys::FileDescriptor& lock) const
 {

@@ -14,7 +14,10 @@ namespace {
 
 class GaugeAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    explicit GaugeAccessible(Slider* slider) : QAccessibleWidget(slider, QAccessible::ProgressBar) { }
+    explicit GaugeAccessible(Slider* slider)
+        : QAccessibleWidget(slider, QAccessible::ProgressBar)
+    {
+    }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -40,7 +43,7 @@ public:
     }
 
     QVariant currentValue() const override { return slider().armPosition(); }
-    void setCurrentValue(const QVariant&) override { } // read-only
+    void setCurrentValue(const QVariant&) override {} // read-only
     QVariant maximumValue() const override { return slider().increments() - 1; }
     QVariant minimumValue() const override { return 0; }
     QVariant minimumStepSize() const override { return 1; }

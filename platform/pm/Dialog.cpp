@@ -2,9 +2,9 @@
 
 #include "platform/pm/FrameHints.h"
 #include "platform/pm/ListBox.h"
-#include "platform/pm/Pointer.h"
 #include "platform/pm/PmStyles.h"
 #include "platform/pm/PmWin.h"
+#include "platform/pm/Pointer.h"
 #include "platform/pm/Presentation.h"
 #include "platform/pm/PushButton.h"
 #include "platform/pm/Slider.h"
@@ -32,8 +32,8 @@ ULONG frameFlagsOf(const DLGTITEM& frame)
 // minimizing); one with an owner is a dialog kept above its owner.
 Qt::WindowFlags windowFlagsFor(ULONG frameFlags, bool owned)
 {
-    Qt::WindowFlags flags
-        = (owned ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint;
+    Qt::WindowFlags flags = (owned ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint
+        | Qt::MSWindowsFixedSizeDialogHint;
     if ((frameFlags & FCF_TITLEBAR) != 0) {
         flags |= Qt::WindowTitleHint;
     }
@@ -49,7 +49,9 @@ Qt::WindowFlags windowFlagsFor(ULONG frameFlags, bool owned)
 } // namespace
 
 Dialog::Dialog(const DLGTEMPLATE& dialogTemplate, PFNWP procedure, QWidget* owner)
-    : QDialog(owner), Window(dialogTemplate.frame.id), procedure_(procedure)
+    : QDialog(owner)
+    , Window(dialogTemplate.frame.id)
+    , procedure_(procedure)
 {
     const DLGTITEM& frame = dialogTemplate.frame;
     ULONG frameFlags = frameFlagsOf(frame);

@@ -61,8 +61,8 @@ void announceFixedFrame(QWidget& dialog)
     if (motif == XCB_ATOM_NONE) {
         return;
     }
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(dialog.winId()), motif, motif,
-        32, 5, hints);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(dialog.winId()), motif, motif, 32,
+                        5, hints);
     xcb_flush(connection);
 }
 

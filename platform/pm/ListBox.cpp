@@ -17,7 +17,11 @@ namespace {
 // when selected, on the highlight colours; no icons, no eliding.
 class LineDelegate : public QStyledItemDelegate {
 public:
-    LineDelegate(const ListBox& listBox) : QStyledItemDelegate(nullptr), listBox_(listBox) { }
+    LineDelegate(const ListBox& listBox)
+        : QStyledItemDelegate(nullptr)
+        , listBox_(listBox)
+    {
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -29,8 +33,8 @@ public:
         painter->setFont(option.font);
         painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         QRect textArea = option.rect.adjusted(listBox_.textStart(), 0, 0, 0);
-        painter->drawText(
-            textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, index.data(Qt::DisplayRole).toString());
+        painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
         if ((option.state & QStyle::State_HasFocus) != 0) {
             QPen dotted(palette.color(QPalette::Text), 1, Qt::DotLine);
             painter->setPen(dotted);
@@ -52,7 +56,8 @@ private:
 } // namespace
 
 ListBox::ListBox(const DLGTITEM& item, QWidget* parent, int textIndent)
-    : QListWidget(parent), Window(item.id)
+    : QListWidget(parent)
+    , Window(item.id)
 {
     setItemDelegate(new LineDelegate(*this));
     itemDelegate()->setParent(this);
@@ -152,8 +157,8 @@ MRESULT ListBox::message(ULONG msg, MPARAM mp1, MPARAM mp2)
         } else {
             // Plain text always: a tooltip would take markup in outside input for rich text.
             line->setToolTip(text.isEmpty()
-                    ? QString()
-                    : QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped()));
+                                 ? QString()
+                                 : QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped()));
         }
         return MRFROMLONG(TRUE);
     }

@@ -6,7 +6,8 @@
 
 namespace kestra::pm {
 
-Menu::Menu(USHORT id) : Window(id)
+Menu::Menu(USHORT id)
+    : Window(id)
 {
 }
 
@@ -50,8 +51,12 @@ MRESULT Menu::message(ULONG msg, MPARAM mp1, MPARAM mp2)
             return MRFROMLONG(FALSE);
         }
         const Item& item = menu->items_[position];
-        *answer = MENUITEM{static_cast<SHORT>(position), item.style, item.attribute, item.id,
-            item.subMenu ? item.subMenu->handle() : NULLHANDLE, 0};
+        *answer = MENUITEM{static_cast<SHORT>(position),
+                           item.style,
+                           item.attribute,
+                           item.id,
+                           item.subMenu ? item.subMenu->handle() : NULLHANDLE,
+                           0};
         return MRFROMLONG(TRUE);
     }
     case MM_QUERYITEMATTR: {

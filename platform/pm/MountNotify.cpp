@@ -20,7 +20,9 @@ namespace {
 class MountWatch : public QObject {
 public:
     MountWatch(QWidget* window, HWND handle, ULONG msg, int table)
-        : QObject(window), table_(table), notifier_(table, QSocketNotifier::Exception, this)
+        : QObject(window)
+        , table_(table)
+        , notifier_(table, QSocketNotifier::Exception, this)
     {
         settle_.setSingleShot(true);
         settle_.setInterval(settleMilliseconds);

@@ -36,7 +36,7 @@ QIcon iconFromResource(ULONG id)
         }
         bool whole = image.pixels.size() == std::size_t{image.cx} * image.cy
             && std::all_of(image.pixels.begin(), image.pixels.end(),
-                [&image](UCHAR index) { return index < image.palette.size(); });
+                           [&image](UCHAR index) { return index < image.palette.size(); });
         if (!whole) {
             continue;
         }
@@ -44,7 +44,7 @@ QIcon iconFromResource(ULONG id)
         picture.setColorTable(QList<QRgb>(image.palette.begin(), image.palette.end()));
         for (int row = 0; row < image.cy; ++row) {
             std::copy_n(image.pixels.data() + std::size_t{image.cx} * static_cast<std::size_t>(row), image.cx,
-                picture.scanLine(row));
+                        picture.scanLine(row));
         }
         icon.addPixmap(QPixmap::fromImage(picture));
     }

@@ -28,7 +28,9 @@ bool colourFromIndex(LONG index, QColor& colour)
 } // namespace
 
 PresentationSpace::PresentationSpace(QPainter& painter, int windowHeight)
-    : handle_(spaces().add(this)), painter_(painter), windowHeight_(windowHeight)
+    : handle_(spaces().add(this))
+    , painter_(painter)
+    , windowHeight_(windowHeight)
 {
 }
 

@@ -16,7 +16,10 @@ QString mnemonicText(const QString& text)
 }
 
 PushButton::PushButton(const DLGTITEM& item, QWidget* parent, HWND owner)
-    : QPushButton(parent), Window(item.id), owner_(owner), style_(item.style)
+    : QPushButton(parent)
+    , Window(item.id)
+    , owner_(owner)
+    , style_(item.style)
 {
     QPushButton::setText(mnemonicText(textFromPm(item.text)));
     setDefault((item.style & BS_DEFAULT) != 0);

@@ -8,8 +8,8 @@
 
 #include <QAccessible>
 #include <QPainter>
-#include <qdrawutil.h>
 #include <algorithm>
+#include <qdrawutil.h>
 
 namespace kestra::pm {
 namespace {
@@ -20,7 +20,10 @@ constexpr int tickGap = 2;     // between the shaft and the foot of a tick, and 
 } // namespace
 
 Slider::Slider(const DLGTITEM& item, QWidget* parent, HWND owner)
-    : QWidget(parent), Window(item.id), owner_(owner), ownerDraw_((item.style & SLS_OWNERDRAW) != 0)
+    : QWidget(parent)
+    , Window(item.id)
+    , owner_(owner)
+    , ownerDraw_((item.style & SLS_OWNERDRAW) != 0)
 {
     const auto* controlData = static_cast<const SLDCDATA*>(item.ctlData);
     int count = controlData != nullptr && controlData->usScale1Increments > 1 ? controlData->usScale1Increments : 2;

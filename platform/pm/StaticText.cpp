@@ -1,12 +1,14 @@
 #include "platform/pm/StaticText.h"
 
-#include "platform/pm/Pointer.h"
 #include "platform/pm/PmStyles.h"
+#include "platform/pm/Pointer.h"
 
 namespace kestra::pm {
 
 StaticText::StaticText(const DLGTITEM& item, QWidget* parent)
-    : QLabel(parent), Window(item.id), icon_((item.style & 0x000F) == SS_ICON)
+    : QLabel(parent)
+    , Window(item.id)
+    , icon_((item.style & 0x000F) == SS_ICON)
 {
     setFocusPolicy(Qt::NoFocus);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);

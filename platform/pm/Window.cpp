@@ -13,7 +13,9 @@ HandleTable<Window*>& windows()
 
 } // namespace
 
-Window::Window(USHORT id) : handle_(windows().add(this)), id_(id)
+Window::Window(USHORT id)
+    : handle_(windows().add(this))
+    , id_(id)
 {
 }
 

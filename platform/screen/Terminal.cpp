@@ -54,7 +54,7 @@ std::unique_ptr<Terminal> Terminal::open(int fd)
     t.defaultPair_ = capability(*terminfo, "op");
     t.colourCount_ = terminfo->numberOf("colors");
     const bool moves = (t.up_ != nullptr || t.upOne_ != nullptr) && (t.forward_ != nullptr || t.forwardOne_ != nullptr)
-                       && t.rowStart_ != nullptr;
+        && t.rowStart_ != nullptr;
     if (!moves || t.textColour_ == nullptr || t.backColour_ == nullptr || t.plain_ == nullptr || t.colourCount_ < 8) {
         return nullptr;
     }

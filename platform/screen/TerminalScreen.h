@@ -42,7 +42,7 @@ private:
 
     std::unique_ptr<Terminal> terminal_;
     int row_;
-    int column_ = 1; // past the last column while a full row waits to wrap
+    int column_ = 1;  // past the last column while a full row waits to wrap
     int reached_ = 0; // rows above the bottom one that the screen has come down from
     std::int16_t textColour_ = defaultTextColour;
     std::int32_t backColour_ = defaultBackColour;

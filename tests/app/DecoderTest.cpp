@@ -27,8 +27,10 @@ std::vector<DecodeCase> decodeCases()
     return {
         {"plain text", StoredWriter().text("Drive C:"), "Drive C:"},
         {"line-break marker gives a line feed", StoredWriter().text(lineBreak + "ab"), "\nab"},
-        {"doubled line feed gives the marker itself", StoredWriter().text("a" + lineBreak + lineBreak + "b"), "a" + lineBreak + "b"},
-        {"a plain line feed pairs like the marker", StoredWriter().text("a\n" + lineBreak + "b"), "a" + lineBreak + "b"},
+        {"doubled line feed gives the marker itself", StoredWriter().text("a" + lineBreak + lineBreak + "b"),
+         "a" + lineBreak + "b"},
+        {"a plain line feed pairs like the marker", StoredWriter().text("a\n" + lineBreak + "b"),
+         "a" + lineBreak + "b"},
         {"quote escape", StoredWriter().text("say " + quotePair + "hi" + quotePair), "say \"hi\""},
         {"name escape grows by six", StoredWriter().text("[" + namePair + "]"), "[KESTRA  ]"},
         {"name escape at the start", StoredWriter().text(namePair + "-"), "KESTRA  -"},
@@ -38,7 +40,8 @@ std::vector<DecodeCase> decodeCases()
          StoredWriter().text(std::string("a") + static_cast<char>(decoder::quoteEscape)),
          std::string("a") + static_cast<char>(decoder::quoteEscape)},
         {"escapes do not chain", StoredWriter().text(quotePair + lineBreak + "x"), "\"\nx"},
-        {"blanks produce nothing and keep the position", StoredWriter().blanks(2).text("ab").blanks(3).text("cd"), "abcd"},
+        {"blanks produce nothing and keep the position", StoredWriter().blanks(2).text("ab").blanks(3).text("cd"),
+         "abcd"},
         {"blanks only", StoredWriter().blanks(5), ""},
     };
 }

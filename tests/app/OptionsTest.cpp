@@ -1,5 +1,5 @@
-#include "EditionTables.h"
 #include "app/Options.h"
+#include "EditionTables.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +62,8 @@ TEST(ParseOptions, ReadsTheOptionTable)
         }
         OptionFields options;
         ::testing::internal::CaptureStdout();
-        const std::uint32_t result = parseOptions(options, static_cast<int>(arguments.size()), arguments.data(),
-                                                  *table, testCase.textEdition);
+        const std::uint32_t result = parseOptions(options, static_cast<int>(arguments.size()), arguments.data(), *table,
+                                                  testCase.textEdition);
         const std::string printed = ::testing::internal::GetCapturedStdout();
 
         EXPECT_EQ(result, testCase.result);

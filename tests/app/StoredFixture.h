@@ -80,11 +80,13 @@ private:
 // A table made of the given stored texts, ready to be decoded.
 class StoredTable {
 public:
-    explicit StoredTable(std::vector<std::string> texts) : texts_(std::move(texts))
+    explicit StoredTable(std::vector<std::string> texts)
+        : texts_(std::move(texts))
     {
         texts_.resize(messageCount);
         for (std::size_t index = 0; index < messageCount; ++index) {
-            stored_[index] = StoredText{reinterpret_cast<const unsigned char*>(texts_[index].data()), texts_[index].size()};
+            stored_[index] = StoredText{reinterpret_cast<const unsigned char*>(texts_[index].data()),
+                                        texts_[index].size()};
         }
         table_ = std::make_unique<MessageTable>(stored_);
     }

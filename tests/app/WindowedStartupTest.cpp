@@ -103,7 +103,7 @@ char unitOptionAtDialog = '?';
 // Runs the windowed program on arguments, its events noted. Once its main dialog shows,
 // steps get it and Quit is pressed.
 int runProgram(std::vector<std::string> arguments, std::vector<Event>& noted,
-    const std::function<void(QDialog& main)>& steps)
+               const std::function<void(QDialog& main)>& steps)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -168,9 +168,10 @@ TEST(WindowedStartup, ConnectsRunsTheDialogAndReleasesInOrderAfterABadOption)
     for (const Event& event : noted) {
         order.push_back(event.name);
     }
-    ASSERT_EQ(order, (std::vector<std::string>{"WinInitialize", "WinCreateMsgQueue", "WinLoadPointer", "WinDlgBox",
-                         "WinDestroyPointer", "WinDestroyMsgQueue", "WinTerminate", "ByteMath freed",
-                         "DriveSurvey freed"}));
+    ASSERT_EQ(order,
+              (std::vector<std::string>{"WinInitialize", "WinCreateMsgQueue", "WinLoadPointer", "WinDlgBox",
+                                        "WinDestroyPointer", "WinDestroyMsgQueue", "WinTerminate", "ByteMath freed",
+                                        "DriveSurvey freed"}));
     EXPECT_NE(noted[2].handle, NULLHANDLE) << "pointer 256 loads";
     EXPECT_EQ(noted[4].handle, noted[2].handle) << "the icon that was loaded is the one released";
     EXPECT_EQ(noted[5].handle, noted[1].handle);

@@ -83,8 +83,8 @@ TEST_F(DebPackage, CopyrightIsMachineReadableAndCarriesTheLicence)
     const std::vector<std::string> fields = lines(copyright);
     ASSERT_FALSE(fields.empty());
     EXPECT_EQ(fields.front(), "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
-    for (const char* field : {"Upstream-Name: KESTRA", "Files: *", "Copyright: 2026 The KESTRA developers",
-                              "License: Expat"}) {
+    for (const char* field :
+         {"Upstream-Name: KESTRA", "Files: *", "Copyright: 2026 The KESTRA developers", "License: Expat"}) {
         EXPECT_NE(std::find(fields.begin(), fields.end(), field), fields.end()) << field << " in\n" << copyright;
     }
 
@@ -127,8 +127,7 @@ TEST_F(DebPackage, LintianFindsNothingButThePlaceholderAddress)
     for (const std::string& line : lines(lintian.output)) {
         const bool errorOrWarning = line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0;
         const bool placeholder = line.find("kestra: bogus-mail-host Maintainer kestra@localhost") != std::string::npos
-                                 || line.find("kestra: bogus-mail-host-in-debian-changelog kestra@localhost")
-                                        != std::string::npos;
+            || line.find("kestra: bogus-mail-host-in-debian-changelog kestra@localhost") != std::string::npos;
         if (errorOrWarning && !placeholder) {
             findings.push_back(line);
         }
@@ -144,7 +143,8 @@ TEST_F(DebPackage, DesktopEntryIsValid)
     if (const std::string why = missingTool({"desktop-file-validate"}); !why.empty()) {
         GTEST_SKIP() << why;
     }
-    const Outcome validation = run("desktop-file-validate " + quoted(root() / "usr/share/applications/kestra.desktop"), true);
+    const Outcome validation = run("desktop-file-validate " + quoted(root() / "usr/share/applications/kestra.desktop"),
+                                   true);
     EXPECT_EQ(validation.status, 0) << validation.output;
     EXPECT_EQ(validation.output, "") << "warnings or hints";
 }
@@ -155,8 +155,8 @@ TEST_F(DebPackage, ManualPagesFormatWithoutWarnings)
         GTEST_SKIP() << why;
     }
     for (const char* page : {"kestra.1.gz", "kestdos.1.gz"}) {
-        const Outcome formatted =
-            run("gzip -dc " + quoted(root() / "usr/share/man/man1" / page) + " | groff -man -Tutf8 -ww -z", true);
+        const Outcome formatted = run(
+            "gzip -dc " + quoted(root() / "usr/share/man/man1" / page) + " | groff -man -Tutf8 -ww -z", true);
         EXPECT_EQ(formatted.status, 0) << page;
         EXPECT_EQ(formatted.output, "") << page;
     }

@@ -149,8 +149,9 @@ inline void expectUnpackedProgramsWriteTheReport(const fs::path& root)
         const Outcome report = run(program.command + " </dev/null");
         EXPECT_EQ(report.status, 0) << program.command;
         EXPECT_NE(report.output.find(program.heading), std::string::npos) << program.command << ":\n" << report.output;
-        EXPECT_NE(report.output.find("  C: "), std::string::npos) << program.command << ": no line for the root drive:\n"
-                                                                 << report.output;
+        EXPECT_NE(report.output.find("  C: "), std::string::npos)
+            << program.command << ": no line for the root drive:\n"
+            << report.output;
     }
 }
 

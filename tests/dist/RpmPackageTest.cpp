@@ -11,7 +11,8 @@ protected:
         package_ = madePackage(".rpm");
         if (!package_.empty() && missingTool({"rpm2cpio", "cpio"}).empty()) {
             fs::create_directories(root());
-            unpacked_ = run("cd " + quoted(root()) + " && rpm2cpio " + quoted(package_) + " | cpio -idm --quiet").status == 0;
+            unpacked_ = run("cd " + quoted(root()) + " && rpm2cpio " + quoted(package_) + " | cpio -idm --quiet").status
+                == 0;
         }
     }
 
@@ -84,7 +85,8 @@ TEST_F(RpmPackage, RequiresTheLibrariesTheProgramsUse)
     for (const char* library : {"libc.so.6()(64bit)", "libstdc++.so.6()(64bit)", "libQt6Widgets.so.6()(64bit)",
                                 "libblkid.so.1()(64bit)", "libtinfo.so.6()(64bit)"}) {
         EXPECT_NE(std::find(requires_.begin(), requires_.end(), library), requires_.end())
-            << "Requires lacks " << library << ":\n" << query("--requires");
+            << "Requires lacks " << library << ":\n"
+            << query("--requires");
     }
     // Found, not written down: a versioned symbol only rpm's own search names.
     EXPECT_NE(std::find(requires_.begin(), requires_.end(), "libc.so.6(GLIBC_2.34)(64bit)"), requires_.end())
@@ -104,9 +106,11 @@ TEST_F(RpmPackage, NamesItsLicencePackagerAndChangelog)
         if (line.rfind("kestra (", 0) == 0) {
             const std::string version = line.substr(8, line.find(')') - 8);
             EXPECT_NE(changelog.find(" KESTRA developers <kestra@localhost> - " + version + "-1\n"), std::string::npos)
-                << version << " in\n" << changelog;
+                << version << " in\n"
+                << changelog;
         } else if (line.rfind("  * ", 0) == 0) {
-            EXPECT_NE(changelog.find("\n- " + line.substr(4) + "\n"), std::string::npos) << line << " in\n" << changelog;
+            EXPECT_NE(changelog.find("\n- " + line.substr(4) + "\n"), std::string::npos) << line << " in\n"
+                                                                                         << changelog;
         }
     }
 }

@@ -37,12 +37,9 @@ struct CompareCase {
 TEST(ByteMathCompare, DecidesByHighWordThenLowWord)
 {
     const CompareCase cases[] = {
-        {{0, 5}, {0, 7}, compareBelow},
-        {{1, 0}, {0, allOnes}, compareAbove},
-        {{3, 9}, {3, 9}, compareEqual},
-        {{0, 0}, {0, 0}, compareEqual},
-        {{0, allOnes}, {1, 0}, compareBelow},
-        {{allOnes, 0}, {2, allOnes}, compareAbove},
+        {{0, 5}, {0, 7}, compareBelow},       {{1, 0}, {0, allOnes}, compareAbove},
+        {{3, 9}, {3, 9}, compareEqual},       {{0, 0}, {0, 0}, compareEqual},
+        {{0, allOnes}, {1, 0}, compareBelow}, {{allOnes, 0}, {2, allOnes}, compareAbove},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(math.compare(c.first, c.second), c.expected)
@@ -59,10 +56,8 @@ struct AddCase {
 TEST(ByteMathAdd, CarriesIntoTheHighWordAndWraps)
 {
     const AddCase cases[] = {
-        {{0, 1}, {0, allOnes}, {1, 0}},
-        {{0, allOnes}, {0, allOnes}, {1, allOnes - 1}},
-        {{0, 0}, {7, 8}, {7, 8}},
-        {{0, 1}, {allOnes, allOnes}, {0, 0}},
+        {{0, 1}, {0, allOnes}, {1, 0}}, {{0, allOnes}, {0, allOnes}, {1, allOnes - 1}},
+        {{0, 0}, {7, 8}, {7, 8}},       {{0, 1}, {allOnes, allOnes}, {0, 0}},
         {{2, 3}, {4, 5}, {6, 8}},
     };
     for (const auto& c : cases) {
@@ -90,12 +85,9 @@ struct MultiplyCase {
 TEST(ByteMathMultiply, IsExactForEveryPairOfWords)
 {
     const MultiplyCase cases[] = {
-        {allOnes, allOnes, {allOnes - 1, 1}},
-        {12345, 0, {0, 0}},
-        {0, 12345, {0, 0}},
+        {allOnes, allOnes, {allOnes - 1, 1}}, {12345, 0, {0, 0}},       {0, 12345, {0, 0}},
         {30000000, 2048, {14, 1310457856}}, // 61 440 000 000
-        {1, allOnes, {0, allOnes}},
-        {0x80000000U, 2, {1, 0}},
+        {1, allOnes, {0, allOnes}},           {0x80000000U, 2, {1, 0}},
     };
     for (const auto& c : cases) {
         ByteCount product{9, 9};

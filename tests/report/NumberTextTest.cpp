@@ -32,8 +32,8 @@ TEST(ChooseUnit, FollowsTheGrandTotalButNeverGetsFiner)
         {10000000000000ULL, 0, 'M'},
         {1000, 'M', 'M'},
         {10000000000000ULL, 'K', 'M'},
-        {1000, 'K', 'K'},              // a later, smaller report still in thousands
-        {10000000000ULL, 'B', 'K'},   // the letter written back by the last report
+        {1000, 'K', 'K'},           // a later, smaller report still in thousands
+        {10000000000ULL, 'B', 'K'}, // the letter written back by the last report
         {1000, 'B', 'B'},
     };
     for (const auto& c : cases) {

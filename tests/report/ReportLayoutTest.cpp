@@ -13,9 +13,9 @@
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kestra {
@@ -78,7 +78,11 @@ struct FakeRecord {
 };
 
 struct FakeSurvey {
-    FakeSurvey(char* scratchBlock, MessageTable& table) : scratch(scratchBlock), messages(table) {}
+    FakeSurvey(char* scratchBlock, MessageTable& table)
+        : scratch(scratchBlock)
+        , messages(table)
+    {
+    }
 
     ByteCount grandTotal;
     ByteCount grandFree;
@@ -198,13 +202,26 @@ TEST(ComposeReport, ListsTheDrivesOfEachSection)
 {
     const ListCase cases[] = {
         {"single list, no CD without /A",
-         {{'C', 'L'}, {'D', 'R'}, {'E', ' '}, {'F', 'L', 1000, 0, 1}}, 'S', 0, "C,D,E,[grand]"},
+         {{'C', 'L'}, {'D', 'R'}, {'E', ' '}, {'F', 'L', 1000, 0, 1}},
+         'S',
+         0,
+         "C,D,E,[grand]"},
         {"single list under /A shows the CD",
-         {{'C', 'L'}, {'D', 'R'}, {'E', ' '}, {'F', 'L', 1000, 0, 1}}, 'S', 'A', "C,D,E,F,[grand]"},
+         {{'C', 'L'}, {'D', 'R'}, {'E', ' '}, {'F', 'L', 1000, 0, 1}},
+         'S',
+         'A',
+         "C,D,E,F,[grand]"},
         {"separate lists: blank attach type and CDs left out, uncounted remote kept",
-         {{'C', 'L'}, {'D', 'R'}, {'E', ' '}, {'F', 'R', 1000, 0, 1}, {'G', 'L', 1000, 0, 1},
-          {'H', 'L', 0, 0, 0, 0}, {'I', 'R', 0, 0}},
-         0, 0, "C,[local],D,I,[remote],[grand]"},
+         {{'C', 'L'},
+          {'D', 'R'},
+          {'E', ' '},
+          {'F', 'R', 1000, 0, 1},
+          {'G', 'L', 1000, 0, 1},
+          {'H', 'L', 0, 0, 0, 0},
+          {'I', 'R', 0, 0}},
+         0,
+         0,
+         "C,[local],D,I,[remote],[grand]"},
         {"separate lists with no local drive", {{'D', 'R'}}, 0, 0, "[local],D,[remote],[grand]"},
         {"single list with no valid drive", {{'C', 'L', 0, 0, 0, 0}}, 'S', 0, "[grand]"},
         {"nothing at all", {}, 'S', 0, "[grand]"},
@@ -371,7 +388,8 @@ TEST(MarkRoom, AllowsAMarkOnlyWhereItsFieldKeepsItsColumns)
         {13, 14, false, true},
     };
     for (const auto& c : cases) {
-        const MarkRoom room = markRoom(std::string(c.capacityWidth, '1').c_str(), std::string(c.freeWidth, '1').c_str());
+        const MarkRoom room = markRoom(std::string(c.capacityWidth, '1').c_str(),
+                                       std::string(c.freeWidth, '1').c_str());
         EXPECT_EQ(room.free, c.free) << c.capacityWidth << "/" << c.freeWidth;
         EXPECT_EQ(room.total, c.total) << c.capacityWidth << "/" << c.freeWidth;
     }
@@ -446,8 +464,8 @@ TEST(ComposeDriveLine, FillsShortLinesToTheFillerWidth)
     for (const auto& c : cases) {
         char line[lineBufferSize];
         const std::string label(c.labelLength, 'L');
-        composeDriveLine(line, "\n  %c: %s  %s  %-8s %s", 'D', "            1", "            0", "NFS",
-                         label.c_str(), c.filler.c_str());
+        composeDriveLine(line, "\n  %c: %s  %s  %-8s %s", 'D', "            1", "            0", "NFS", label.c_str(),
+                         c.filler.c_str());
         EXPECT_EQ(std::strlen(line) - 1, c.shownLength) << c.name;
         EXPECT_EQ(std::string(line).substr(45, c.labelLength), label) << c.name;
         if (c.shownLength > 44 + c.labelLength) {

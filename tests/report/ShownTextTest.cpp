@@ -47,23 +47,34 @@ TEST_P(ShownText, PassesNoControlCharacter)
     EXPECT_EQ(shown(c.text), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ShownText,
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ShownText,
     ::testing::Values(FilterCase{"C:  ext4", false, "C:  ext4"}, FilterCase{"a\nb", false, "a\nb"},
                       FilterCase{"\x1b[2J", false, "?[2J"}, FilterCase{"\x1b[2J", true, "?[2J"},
-                      FilterCase{"a\rb\tc\x07\x7f", false, "a?b?c??"},
-                      FilterCase{std::string("x\0y", 3), false, "x?y"},
+                      FilterCase{"a\rb\tc\x07\x7f", false, "a?b?c??"}, FilterCase{std::string("x\0y", 3), false, "x?y"},
                       // C1 as single bytes on an 8-bit terminal; Latin-1 letters pass.
-                      FilterCase{"\x9b" "31m\xe9", false, "?31m\xe9"},
+                      FilterCase{"\x9b"
+                                 "31m\xe9",
+                                 false, "?31m\xe9"},
                       // C1 as UTF-8 characters; other characters pass whole.
-                      FilterCase{"\xc2\x9b" "31m", true, "?31m"}, FilterCase{"\xc2\x85", true, "?"},
-                      FilterCase{"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x92\xbe", true, "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x92\xbe"},
+                      FilterCase{"\xc2\x9b"
+                                 "31m",
+                                 true, "?31m"},
+                      FilterCase{"\xc2\x85", true, "?"},
+                      FilterCase{"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x92\xbe", true,
+                                 "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x92\xbe"},
                       FilterCase{"\xc2\xa0", true, "\xc2\xa0"},
                       // Bytes that begin no character: a lone continuation, a cut or overlong form.
-                      FilterCase{"\x9b" "1", true, "?1"}, FilterCase{"\xc3", true, "?"},
-                      FilterCase{"\xe2\x82", true, "??"}, FilterCase{"\xc0\x9b", true, "??"},
-                      FilterCase{"\xe0\x82\x9b", true, "???"}, FilterCase{"\xed\xa0\x80", true, "???"},
+                      FilterCase{"\x9b"
+                                 "1",
+                                 true, "?1"},
+                      FilterCase{"\xc3", true, "?"}, FilterCase{"\xe2\x82", true, "??"},
+                      FilterCase{"\xc0\x9b", true, "??"}, FilterCase{"\xe0\x82\x9b", true, "???"},
+                      FilterCase{"\xed\xa0\x80", true, "???"},
                       // A character the locale cannot print (U+0378 is unassigned).
-                      FilterCase{"a\xcd\xb8" "b", true, "a?b"}));
+                      FilterCase{"a\xcd\xb8"
+                                 "b",
+                                 true, "a?b"}));
 
 struct WidthCase {
     std::string text;
@@ -86,13 +97,15 @@ TEST_P(ShownWidth, CountsTheColumnsTheTerminalGives)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ShownWidth,
-    ::testing::Values(WidthCase{"DATA", true, 4}, WidthCase{"caf\xc3\xa9", true, 4},
-                      // CJK characters take two columns each, a combining accent none.
-                      WidthCase{"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", true, 6}, WidthCase{"e\xcc\x81", true, 1},
-                      // What becomes '?' counts as the '?'.
-                      WidthCase{"\x1b[7m", true, 4}, WidthCase{"\xc3", true, 1}, WidthCase{"\xcd\xb8", true, 1},
-                      // One byte, one column, where the locale does not read UTF-8.
-                      WidthCase{"\xe6\x97\xa5", false, 3}, WidthCase{"", true, 0}));
+                         ::testing::Values(WidthCase{"DATA", true, 4}, WidthCase{"caf\xc3\xa9", true, 4},
+                                           // CJK characters take two columns each, a combining accent none.
+                                           WidthCase{"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", true, 6},
+                                           WidthCase{"e\xcc\x81", true, 1},
+                                           // What becomes '?' counts as the '?'.
+                                           WidthCase{"\x1b[7m", true, 4}, WidthCase{"\xc3", true, 1},
+                                           WidthCase{"\xcd\xb8", true, 1},
+                                           // One byte, one column, where the locale does not read UTF-8.
+                                           WidthCase{"\xe6\x97\xa5", false, 3}, WidthCase{"", true, 0}));
 
 TEST(ShownWidth, CutsAtAColumnWithoutSplittingACharacter)
 {

@@ -8,7 +8,8 @@ namespace kestra::testing {
 // LC_CTYPE set for the life of this object, as start-up sets it from the user's locale.
 class CharacterSet {
 public:
-    explicit CharacterSet(const char* name) : old_(std::setlocale(LC_CTYPE, nullptr))
+    explicit CharacterSet(const char* name)
+        : old_(std::setlocale(LC_CTYPE, nullptr))
     {
         std::setlocale(LC_CTYPE, name);
     }

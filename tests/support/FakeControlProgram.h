@@ -21,9 +21,9 @@ struct FakeDrive {
     std::vector<UCHAR> rawAttach{}; // when not empty, the whole reply as it stands
     APIRET volumeResult = NO_ERROR;
     ULONG serial = 0;
-    std::string label{};          // more than 11 bytes arrive without their NUL
+    std::string label{}; // more than 11 bytes arrive without their NUL
     APIRET ioctlResult = NO_ERROR;
-    BYTE removableAnswer = 1;     // fixed medium
+    BYTE removableAnswer = 1; // fixed medium
     APIRET allocResult = NO_ERROR;
     FSALLOCATE allocation{0, 8, 1000, 100, 512};
     std::string mountPoint = "/";

@@ -31,8 +31,8 @@ TEST(DriveSurvey, StartsEmptyWithZeroedScratch)
     EXPECT_EQ(survey.sameListOption, 0);
     EXPECT_EQ(survey.remoteCount, 0);
     EXPECT_EQ(survey.removableAnswer, 0);
-    for (const ByteCount* total : {&survey.grandTotal, &survey.grandFree, &survey.localTotal,
-                                   &survey.localFree, &survey.remoteTotal, &survey.remoteFree}) {
+    for (const ByteCount* total : {&survey.grandTotal, &survey.grandFree, &survey.localTotal, &survey.localFree,
+                                   &survey.remoteTotal, &survey.remoteFree}) {
         EXPECT_EQ(total->high, 0u);
         EXPECT_EQ(total->low, 0u);
     }

@@ -15,9 +15,8 @@ struct NameCase {
 constexpr std::uint32_t noDrive = lastDriveIndex + 1;
 
 constexpr NameCase nameCases[] = {
-    {"C:", 2},   {"c:", 2},    {"Z:", 25},  {"z:\\", 25}, {"C:\\*.*", 2}, {"A:", 0},
-    {"C", noDrive}, {"", noDrive}, {":C", noDrive}, {"[:", noDrive}, {"@:", noDrive}, {"{:", noDrive},
-    {"`:", noDrive}, {"1:", noDrive},
+    {"C:", 2},     {"c:", 2},       {"Z:", 25},      {"z:\\", 25},    {"C:\\*.*", 2},  {"A:", 0},       {"C", noDrive},
+    {"", noDrive}, {":C", noDrive}, {"[:", noDrive}, {"@:", noDrive}, {"{:", noDrive}, {"`:", noDrive}, {"1:", noDrive},
 };
 
 TEST(DriveWalk, IndexOfADriveName)

@@ -184,8 +184,8 @@ TEST_F(Totals, NoValidDrive)
     build({{.letter = 'C', .valid = 0}, {.letter = 'D', .attach = 'R', .valid = 0}});
     record('C').totalBytes = ByteCount{7, 7};
     run();
-    for (const ByteCount* total : {&survey.grandTotal, &survey.grandFree, &survey.localTotal,
-                                   &survey.localFree, &survey.remoteTotal, &survey.remoteFree}) {
+    for (const ByteCount* total : {&survey.grandTotal, &survey.grandFree, &survey.localTotal, &survey.localFree,
+                                   &survey.remoteTotal, &survey.remoteFree}) {
         EXPECT_EQ(wide(*total), 0u);
     }
     expectMarks(0, 0);

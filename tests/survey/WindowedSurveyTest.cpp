@@ -68,8 +68,8 @@ TEST_F(WindowedProbe, CreatesTheRecordsOnceInLetterOrder)
 
 TEST_F(WindowedProbe, LocalDriveWithLabelAndSerial)
 {
-    system.drives['C'] = FakeDrive{.attachData = "ignored", .serial = 0x1A2B3C4D, .label = "OS2",
-                                   .allocation = {0, 4, 30'000'000, 1234, 512}};
+    system.drives['C'] = FakeDrive{
+        .attachData = "ignored", .serial = 0x1A2B3C4D, .label = "OS2", .allocation = {0, 4, 30'000'000, 1234, 512}};
     run();
     const DriveRecord& c = drive('C');
     EXPECT_STREQ(c.labelLine, "OS2          Ser.# 1A2B:3C4D");
@@ -99,13 +99,16 @@ TEST_F(WindowedProbe, LabelLines)
         {"neither label nor serial", {.serial = 0}, ""},
         {"label of 11", {.serial = 0xFFFFFFFF, .label = "ABCDEFGHIJK"}, "ABCDEFGHIJK  Ser.# FFFF:FFFF"},
         {"label without its NUL", {.serial = 0xABCD0000, .label = "ABCDEFGHIJKL"}, "ABCDEFGHIJK  Ser.# ABCD:0000"},
-        {"non-ASCII label padded by characters", {.serial = 0x1A2B3C4D, .label = "ÄRZTE"},
+        {"non-ASCII label padded by characters",
+         {.serial = 0x1A2B3C4D, .label = "ÄRZTE"},
          "ÄRZTE        Ser.# 1A2B:3C4D"},
         {"label of 11 bytes in 6 characters", {.serial = 1, .label = "ÄÖÜäöX"}, "ÄÖÜäöX       Ser.# 0000:0001"},
-        {"label without its NUL cut before a split character", {.serial = 1, .label = "ABCDEFGHIJÄ"},
+        {"label without its NUL cut before a split character",
+         {.serial = 1, .label = "ABCDEFGHIJÄ"},
          "ABCDEFGHIJ   Ser.# 0000:0001"},
         {"failed volume query", {.attachData = "data", .volumeResult = ERROR_NOT_READY}, ""},
-        {"remote drive keeps attach data", {.iType = FSAT_REMOTEDRV, .attachData = "//srv/share", .label = "X"},
+        {"remote drive keeps attach data",
+         {.iType = FSAT_REMOTEDRV, .attachData = "//srv/share", .label = "X"},
          "//srv/share"},
         {"other attach type keeps attach data", {.iType = 7, .attachData = "pipe", .label = "X"}, "pipe"},
     };
@@ -119,8 +122,8 @@ TEST_F(WindowedProbe, LabelLines)
 
 TEST_F(WindowedProbe, RemoteDriveMakesNoRemovableRequest)
 {
-    system.drives['N'] = FakeDrive{.iType = FSAT_REMOTEDRV, .fsdName = "NFS", .attachData = "nas:/export",
-                                   .removableAnswer = 0};
+    system.drives['N'] = FakeDrive{
+        .iType = FSAT_REMOTEDRV, .fsdName = "NFS", .attachData = "nas:/export", .removableAnswer = 0};
     run();
     const DriveRecord& n = drive('N');
     EXPECT_EQ(n.attachType, 'R');

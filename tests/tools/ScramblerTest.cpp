@@ -1,5 +1,5 @@
-#include "app/MessageTable.h"
 #include "tools/Scrambler.h"
+#include "app/MessageTable.h"
 #include "tools/Wording.h"
 
 #include <gtest/gtest.h>
@@ -35,26 +35,35 @@ struct Refusal {
 
 const Refusal refusals[] = {
     {"two line feeds", "7 \"a\\n\\nb\"", "entry 7:", "two line feeds"},
-    {"reserved constant", "7 \"a\x1E" "b\"", "entry 7:", "reserved"},
+    {"reserved constant",
+     "7 \"a\x1E"
+     "b\"",
+     "entry 7:", "reserved"},
     {"control character", "7 \"a\tb\"", "entry 7:", "not printable"},
     {"non-ASCII", "7 \"caf\xC3\xA9\"", "entry 7:", "not printable"},
     {"hidden tail character", "7 \"a\\E\x01\"", "entry 7:", "hidden tail"},
     {"stored form too long", "9 \"" + std::string(255, 'a') + "\"", "entry 9:", "more than 254"},
-    {"quotes make it too long", "9 \"" + std::string(100, 'a') + [] {
-         std::string quotes;
-         for (int i = 0; i < 80; ++i) {
-             quotes += "\\\"";
-         }
-         return quotes;
-     }() + "\"",
+    {"quotes make it too long",
+     "9 \"" + std::string(100, 'a') +
+         [] {
+             std::string quotes;
+             for (int i = 0; i < 80; ++i) {
+                 quotes += "\\\"";
+             }
+             return quotes;
+         }()
+         + "\"",
      "entry 9:", "more than 254"},
-    {"decoded text does not fit", "9 \"" + [] {
-         std::string names;
-         for (int i = 0; i < 40; ++i) {
-             names += "\\N";
-         }
-         return names;
-     }() + "\"",
+    {"decoded text does not fit",
+     "9 \"" +
+         [] {
+             std::string names;
+             for (int i = 0; i < 40; ++i) {
+                 names += "\\N";
+             }
+             return names;
+         }()
+         + "\"",
      "entry 9:", "do not fit"},
     {"name after a line feed", "3 \"\\n\\N\"", "entry 3:", "name escape"},
     {"end after a line feed", "3 \"a\\n\\Etail\"", "entry 3:", "end escape"},

@@ -70,8 +70,8 @@ TEST(Accessibility, NamesGaugeValueAndDrivesInWords)
             const char16_t* name;
             Qt::Key mnemonic;
         };
-        for (const Button& button : {Button{102, u"Refresh", Qt::Key_R}, Button{103, u"Quit", Qt::Key_Q},
-                 Button{107, u"Help", Qt::Key_H}}) {
+        for (const Button& button :
+             {Button{102, u"Refresh", Qt::Key_R}, Button{103, u"Quit", Qt::Key_Q}, Button{107, u"Help", Qt::Key_H}}) {
             QAccessibleInterface* pressed = accessibleOf(main, button.id);
             EXPECT_EQ(pressed->role(), QAccessible::Button);
             EXPECT_EQ(pressed->text(QAccessible::Name), QString::fromUtf16(button.name));
@@ -87,14 +87,17 @@ TEST(Accessibility, NamesGaugeValueAndDrivesInWords)
         std::vector<QAccessibleInterface*> lines = cells(*list);
         ASSERT_EQ(lines.size(), 3u);
         ASSERT_EQ(run.survey->unitOption, 'B');
-        EXPECT_EQ(lines[0]->text(QAccessible::Name),
+        EXPECT_EQ(
+            lines[0]->text(QAccessible::Name),
             u"C:, capacity 4,096,000,000 bytes, free space 1,638,400,000 bytes, EXT4, label DISK0, serial 1234:ABCD, "
             u"most free"_qs);
         EXPECT_EQ(lines[0]->text(QAccessible::Description), u"/"_qs);
-        EXPECT_EQ(lines[1]->text(QAccessible::Name),
+        EXPECT_EQ(
+            lines[1]->text(QAccessible::Name),
             u"D:, capacity 4,100,096,000 bytes, free space 1,634,304,000 bytes, EXT4, label DATA, serial 5E1F:0A2C, "
             u"largest"_qs);
-        EXPECT_EQ(lines[2]->text(QAccessible::Name),
+        EXPECT_EQ(
+            lines[2]->text(QAccessible::Name),
             u"E:, capacity 4,096,000 bytes, free space 1,024,000 bytes, sshfs, remote resource backup@nas:/srv/backup"_qs);
         EXPECT_EQ(lines[2]->text(QAccessible::Description), u"/mnt/nas backup"_qs);
         for (QAccessibleInterface* line : lines) {

@@ -11,15 +11,14 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
 namespace kestra::testing {
 namespace {
-
 
 std::vector<char*> pointers(std::vector<std::string>& texts)
 {
@@ -52,7 +51,7 @@ std::vector<std::string> environmentWith(const std::map<std::string, std::string
 // Starts a program with its output to outputFd (or nowhere) and its errors to errorFd (or
 // nowhere); it inherits every descriptor that is not close-on-exec. The child's pid, or -1.
 int spawn(std::vector<std::string> command, const std::map<std::string, std::string>& changes, int outputFd,
-    int errorFd = -1)
+          int errorFd = -1)
 {
     std::vector<std::string> environment = environmentWith(changes);
     posix_spawn_file_actions_t actions;
@@ -68,8 +67,8 @@ int spawn(std::vector<std::string> command, const std::map<std::string, std::str
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
     pid_t child = -1;
-    const int started = posix_spawnp(
-        &child, command.front().c_str(), &actions, nullptr, pointers(command).data(), pointers(environment).data());
+    const int started = posix_spawnp(&child, command.front().c_str(), &actions, nullptr, pointers(command).data(),
+                                     pointers(environment).data());
     posix_spawn_file_actions_destroy(&actions);
     return started == 0 ? child : -1;
 }
@@ -102,8 +101,8 @@ bool managerRuns(const std::string& display)
     bool runs = false;
     if (xcb_connection_has_error(connection) == 0) {
         const char name[] = "_NET_SUPPORTING_WM_CHECK";
-        xcb_intern_atom_reply_t* atom
-            = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
         xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         if (atom != nullptr && atom->atom != XCB_ATOM_NONE) {
             xcb_get_property_reply_t* property = xcb_get_property_reply(
@@ -223,7 +222,7 @@ std::string DesktopSession::startOnce(int width, int height)
 }
 
 std::map<std::string, std::string> measure(const std::string& program, const std::vector<std::string>& arguments,
-    const std::map<std::string, std::string>& changes, int& exitStatus)
+                                           const std::map<std::string, std::string>& changes, int& exitStatus)
 {
     std::map<std::string, std::string> measures;
     int output[2];

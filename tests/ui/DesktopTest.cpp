@@ -78,12 +78,13 @@ void sayMotifHints(const char* name, QWidget& window)
     }
     xcb_connection_t* connection = x11->connection();
     const char atomName[] = "_MOTIF_WM_HINTS";
-    xcb_intern_atom_reply_t* atom
-        = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof atomName - 1, atomName), nullptr);
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, sizeof atomName - 1, atomName), nullptr);
     if (atom == nullptr) {
         return;
     }
-    xcb_get_property_reply_t* property = xcb_get_property_reply(connection,
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection,
         xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()), atom->atom, atom->atom, 0, 5),
         nullptr);
     if (property != nullptr && xcb_get_property_value_length(property) >= 12) {
@@ -130,7 +131,8 @@ int showWindow(int argc, char** argv)
         auto* list = dynamic_cast<ListBox*>(control(main, 101));
         say("fixedPitch", {QFontInfo(list->font()).fixedPitch() ? 1.0 : 0.0});
         QFontMetrics metrics(list->font());
-        say("narrowAndWide", {double(metrics.horizontalAdvance(u"iiii"_qs)), double(metrics.horizontalAdvance(u"WWWW"_qs))});
+        say("narrowAndWide",
+            {double(metrics.horizontalAdvance(u"iiii"_qs)), double(metrics.horizontalAdvance(u"WWWW"_qs))});
 
         QImage shown = main.grab().toImage();
         shown.setDevicePixelRatio(1);
@@ -140,7 +142,8 @@ int showWindow(int argc, char** argv)
                 .adjusted(1, 1, -1, -1);
         };
         for (ULONG id : {108, 110, 106}) {
-            say(("contrast" + std::to_string(id)).c_str(), {regionContrast(shown, inPixels(control(main, id)->geometry()))});
+            say(("contrast" + std::to_string(id)).c_str(),
+                {regionContrast(shown, inPixels(control(main, id)->geometry()))});
         }
         QRect firstLine = list->visualItemRect(list->item(0));
         firstLine.translate(list->viewport()->mapTo(&main, QPoint(0, 0)));
@@ -199,7 +202,7 @@ protected:
     }
 
     std::map<std::string, std::vector<double>> runWindow(std::map<std::string, std::string> environment,
-        const char* picture = nullptr)
+                                                         const char* picture = nullptr)
     {
         environment["DISPLAY"] = session->display();
         environment["QT_QPA_PLATFORM"] = "xcb";
@@ -236,7 +239,8 @@ TEST_F(Desktop, BothFramesLieWhollyOnTheUsableAreaFromItsLowerLeftAtEveryScale)
 {
     for (const char* scale : {"1", "1.5", "2"}) {
         SCOPED_TRACE(std::string("scale ") + scale);
-        auto measures = runWindow({{"QT_SCALE_FACTOR", scale}}, std::strcmp(scale, "2") == 0 ? "desktop-scale-2.png" : nullptr);
+        auto measures = runWindow({{"QT_SCALE_FACTOR", scale}},
+                                  std::strcmp(scale, "2") == 0 ? "desktop-scale-2.png" : nullptr);
         const QRect available = rectOf(measures["available"]);
         ASSERT_FALSE(available.isEmpty());
         for (const char* frame : {"main", "help"}) {
@@ -276,12 +280,12 @@ std::string darkThemeFolder()
     std::string folder = std::filesystem::temp_directory_path() / ("kestra-qt6ct-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder + "/qt6ct");
     std::ofstream(folder + "/qt6ct/qt6ct.conf") << "[Appearance]\n"
-                                                     "color_scheme_path=/usr/share/qt6ct/colors/darker.conf\n"
-                                                     "custom_palette=true\n"
-                                                     "style=Fusion\n"
-                                                     "[Fonts]\n"
-                                                     "fixed=\"DejaVu Sans,10,-1,5,50,0,0,0,0,0\"\n"
-                                                     "general=\"DejaVu Sans,10,-1,5,50,0,0,0,0,0\"\n";
+                                                   "color_scheme_path=/usr/share/qt6ct/colors/darker.conf\n"
+                                                   "custom_palette=true\n"
+                                                   "style=Fusion\n"
+                                                   "[Fonts]\n"
+                                                   "fixed=\"DejaVu Sans,10,-1,5,50,0,0,0,0,0\"\n"
+                                                   "general=\"DejaVu Sans,10,-1,5,50,0,0,0,0,0\"\n";
     return folder;
 }
 
@@ -327,9 +331,11 @@ TEST_F(Desktop, AScreenReaderSeesTheNamesTheGaugesValueAndEachDriveInWords)
     }
     int status = -1;
     auto found = measure("dbus-run-session", {"--", "/usr/bin/python3", KESTRA_SCREEN_READER_PROBE, selfPath},
-        {{"DISPLAY", session->display()}, {"QT_QPA_PLATFORM", "xcb"}, {"QT_QPA_PLATFORMTHEME", ""},
-            {"LSAN_OPTIONS", "suppressions=" KESTRA_DESKTOP_LSAN}},
-        status);
+                         {{"DISPLAY", session->display()},
+                          {"QT_QPA_PLATFORM", "xcb"},
+                          {"QT_QPA_PLATFORMTHEME", ""},
+                          {"LSAN_OPTIONS", "suppressions=" KESTRA_DESKTOP_LSAN}},
+                         status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(found["error"], "");
     ASSERT_EQ(found["found"], "1") << "the window is on the accessibility bus";
@@ -337,12 +343,12 @@ TEST_F(Desktop, AScreenReaderSeesTheNamesTheGaugesValueAndEachDriveInWords)
     EXPECT_EQ(numbers(found["gaugeValue"]), (std::vector<double>{60, 0, 100}));
     EXPECT_EQ(found["listName"], "Drives");
     EXPECT_EQ(found["item0"],
-        "C:, capacity 4,096,000 thousands of bytes, free space 1,638,400 thousands of bytes, EXT4, label DISK0, "
-        "serial 1234:ABCD, most free");
+              "C:, capacity 4,096,000 thousands of bytes, free space 1,638,400 thousands of bytes, EXT4, label DISK0, "
+              "serial 1234:ABCD, most free");
     EXPECT_EQ(found["description0"], "/");
     EXPECT_EQ(found["item1"],
-        "D:, capacity 4,100,096 thousands of bytes, free space 1,634,304 thousands of bytes, EXT4, label DATA, "
-        "serial 1234:ABCD");
+              "D:, capacity 4,100,096 thousands of bytes, free space 1,634,304 thousands of bytes, EXT4, label DATA, "
+              "serial 1234:ABCD");
     EXPECT_EQ(found["description1"], "/mnt/disk1");
     EXPECT_EQ(found["keysQuit"], QKeySequence(Qt::ALT | Qt::Key_Q).toString(QKeySequence::NativeText).toStdString());
     EXPECT_EQ(found["keysHelp"], QKeySequence(Qt::ALT | Qt::Key_H).toString(QKeySequence::NativeText).toStdString());

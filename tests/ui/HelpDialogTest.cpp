@@ -81,7 +81,7 @@ TEST(HelpDialog, SystemMenuKeepsMoveCloseWindowListAndOffersClose)
         onNextDialog([&](QDialog& help) {
             MENUITEM item;
             WinSendMsg(WinWindowFromID(handleFromWidget(&help), FID_SYSMENU), MM_QUERYITEM,
-                MPFROM2SHORT(SC_SYSMENU, FALSE), MPFROMP(&item));
+                       MPFROM2SHORT(SC_SYSMENU, FALSE), MPFROMP(&item));
             std::vector<USHORT> ids;
             USHORT count = SHORT1FROMMR(WinSendMsg(item.hwndSubMenu, MM_QUERYITEMCOUNT, MPVOID(), MPVOID()));
             for (USHORT position = 0; position < count; ++position) {

@@ -57,13 +57,8 @@ TEST(Keyboard, ScrollingKeysScrollTheListFromAnywhereAndItTakesNoTabStop)
                 int firstShown;
             };
             const Step steps[] = {
-                {Qt::Key_End, 20 - page},
-                {Qt::Key_Home, 0},
-                {Qt::Key_Down, 1},
-                {Qt::Key_PageDown, 1 + page},
-                {Qt::Key_Up, page},
-                {Qt::Key_PageUp, 0},
-                {Qt::Key_Up, 0},
+                {Qt::Key_End, 20 - page}, {Qt::Key_Home, 0},   {Qt::Key_Down, 1}, {Qt::Key_PageDown, 1 + page},
+                {Qt::Key_Up, page},       {Qt::Key_PageUp, 0}, {Qt::Key_Up, 0},
             };
             for (const Step& step : steps) {
                 QTest::keyClick(QApplication::focusWidget(), step.key);

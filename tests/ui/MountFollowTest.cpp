@@ -38,11 +38,10 @@ public:
     {
         return host_->DosQueryFSInfo(disknum, level, buffer, size);
     }
-    APIRET DosDevIOCtl(HFILE file, ULONG category, ULONG function, PVOID params, ULONG paramsMax,
-        PULONG paramsLength, PVOID data, ULONG dataMax, PULONG dataLength) override
+    APIRET DosDevIOCtl(HFILE file, ULONG category, ULONG function, PVOID params, ULONG paramsMax, PULONG paramsLength,
+                       PVOID data, ULONG dataMax, PULONG dataLength) override
     {
-        return host_->DosDevIOCtl(
-            file, category, function, params, paramsMax, paramsLength, data, dataMax, dataLength);
+        return host_->DosDevIOCtl(file, category, function, params, paramsMax, paramsLength, data, dataMax, dataLength);
     }
     std::string mountPoint(char letter) const override { return host_->mountPoint(letter); }
     std::string fileSystemType(char letter) const override { return host_->fileSystemType(letter); }

@@ -46,7 +46,7 @@ public:
         std::string data = drive->remote ? drive->label : std::string();
         std::string texts = std::string(device, 2) + '\0' + drive->fsName + '\0' + data + '\0';
         USHORT header[4] = {drive->remote ? FSAT_REMOTEDRV : FSAT_LOCALDRV, 2,
-            static_cast<USHORT>(drive->fsName.size()), static_cast<USHORT>(data.size())};
+                            static_cast<USHORT>(drive->fsName.size()), static_cast<USHORT>(data.size())};
         auto* bytes = reinterpret_cast<UCHAR*>(reply);
         std::size_t size = std::min<std::size_t>(fsqNameOffset + texts.size(), *length);
         std::memcpy(bytes, header, sizeof header);

@@ -26,7 +26,8 @@ namespace kestra::testing {
 class WindowedRun {
 public:
     WindowedRun()
-        : table_(std::make_unique<MessageTable>(windowedStoredTable)), survey(std::make_unique<WindowedSurvey>(*table_))
+        : table_(std::make_unique<MessageTable>(windowedStoredTable))
+        , survey(std::make_unique<WindowedSurvey>(*table_))
     {
     }
 

@@ -19,11 +19,11 @@ enum class Extended { answers, fails, unknown };
 // What one drive answers. A drive index without an entry has no drive at all.
 struct FakeDrive {
     bool remote = false;
-    std::string volumeEntry{};            // as find first names it; empty: no volume entry
+    std::string volumeEntry{};              // as find first names it; empty: no volume entry
     std::vector<std::uint8_t> categories{}; // media-ID categories that answer
     std::uint32_t serial = 0;
-    std::string mediaLabel = "NO NAME    "; // the 11 bytes of the label field
-    std::string mediaType = "FAT16   ";     // the 8 bytes of the type field
+    std::string mediaLabel = "NO NAME    ";       // the 11 bytes of the label field
+    std::string mediaType = "FAT16   ";           // the 8 bytes of the type field
     Registers removableAnswer{1, 0, 0, 0, false}; // fixed medium
     Extended extended = Extended::answers;
     std::uint32_t sectorsPerCluster = 8;

@@ -117,14 +117,14 @@ TEST(ColourReport, ShowsTheLargestDrivesInYellowAndTheFiguresInBrightWhite)
     const auto row = [&](int number) { return run.screen.coloursOf(number); };
     // Rows: 1 caption, 2 heading, 3 captions, 4 ruler, then the lists.
     EXPECT_EQ(row(2), painted(run.screen.textOf(2).size(), {}));
-    EXPECT_EQ(row(5), painted(79, {{2, 3, 'Y'}, {6, 19, 'Y'}, {21, 26, 'W'}}));  // C: largest capacity
-    EXPECT_EQ(row(6), painted(79, {{2, 3, 'Y'}, {6, 11, 'W'}, {21, 34, 'Y'}}));  // D: most free space
-    EXPECT_EQ(row(7), painted(79, {}));                                          // separator
-    EXPECT_EQ(row(8), painted(run.screen.textOf(8).size(), {{6, 11, 'W'}, {21, 26, 'W'}}));  // local totals
-    EXPECT_EQ(row(10), painted(79, {{6, 11, 'W'}, {21, 26, 'W'}}));               // F: remote
+    EXPECT_EQ(row(5), painted(79, {{2, 3, 'Y'}, {6, 19, 'Y'}, {21, 26, 'W'}}));               // C: largest capacity
+    EXPECT_EQ(row(6), painted(79, {{2, 3, 'Y'}, {6, 11, 'W'}, {21, 34, 'Y'}}));               // D: most free space
+    EXPECT_EQ(row(7), painted(79, {}));                                                       // separator
+    EXPECT_EQ(row(8), painted(run.screen.textOf(8).size(), {{6, 11, 'W'}, {21, 26, 'W'}}));   // local totals
+    EXPECT_EQ(row(10), painted(79, {{6, 11, 'W'}, {21, 26, 'W'}}));                           // F: remote
     EXPECT_EQ(row(12), painted(run.screen.textOf(12).size(), {{6, 11, 'W'}, {21, 26, 'W'}})); // remote totals
-    EXPECT_EQ(row(14), painted(76, {{6, 11, 'W'}, {21, 26, 'W'}, {39, 75, 'Y'}})); // grand total
-    EXPECT_EQ(row(15), painted(run.screen.textOf(15).size(), {}));                // footer
+    EXPECT_EQ(row(14), painted(76, {{6, 11, 'W'}, {21, 26, 'W'}, {39, 75, 'Y'}}));            // grand total
+    EXPECT_EQ(row(15), painted(run.screen.textOf(15).size(), {}));                            // footer
 }
 
 TEST(ColourReport, MarksBothFieldsOfADriveThatHoldsBoth)
@@ -332,10 +332,12 @@ TEST_P(NarrowScreen, ShowsTheWideScreensRowsWrapped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, NarrowScreen,
-    ::testing::Values(NarrowCase{"Latin20", &separateDrives, 20}, NarrowCase{"Latin33", &separateDrives, 33},
-                      NarrowCase{"Latin60", &separateDrives, 60}, NarrowCase{"Cjk20", &cjkDrives, 20},
-                      NarrowCase{"Cjk47", &cjkDrives, 47}, NarrowCase{"Cjk5", &cjkDrives, 5}),
-    [](const auto& each) { return std::string(each.param.name); });
+                         ::testing::Values(NarrowCase{"Latin20", &separateDrives, 20},
+                                           NarrowCase{"Latin33", &separateDrives, 33},
+                                           NarrowCase{"Latin60", &separateDrives, 60},
+                                           NarrowCase{"Cjk20", &cjkDrives, 20}, NarrowCase{"Cjk47", &cjkDrives, 47},
+                                           NarrowCase{"Cjk5", &cjkDrives, 5}),
+                         [](const auto& each) { return std::string(each.param.name); });
 
 } // namespace
 } // namespace kestra::testing

@@ -49,18 +49,18 @@ TEST_P(PutLine, WritesTheTextAndItsHighlight)
 
 const std::string hundred(100, 'x');
 
-INSTANTIATE_TEST_SUITE_P(Modes, PutLine,
-    ::testing::Values(
-        PutLineCase{"TextWithoutItsLineFeed", "\nabcdef", putText, 0, 0, "abcdef", "gggggg"},
-        PutLineCase{"TextAndHighlight", "abcdef", putTextAndHighlight, 1, 2, "abcdef", "gYYggg"},
-        PutLineCase{"HighlightAlone", "abcdef", putHighlight, 3, 2, "   de", "...YY"},
-        PutLineCase{"HighlightCutAtTheTextsEnd", "abcdef", putHighlight, 4, 9, "    ef", "....YY"},
-        PutLineCase{"NothingPastTheTextsEnd", "abc", putHighlight, 5, 3, "", ""},
-        // A text with its line feed: index n stands in column n + 1.
-        PutLineCase{"HighlightOfACaption", "\n  Fig", putHighlight, 3, 9, "   Fig", "...YYY"},
-        // Written over two rows; the highlight from the first row on, cut to 79 characters.
-        PutLineCase{"AtMost79Characters", hundred, putTextAndHighlight, 0, 100, hundred.substr(0, 80),
-                    std::string(79, 'Y') + "g"}),
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PutLine,
+    ::testing::Values(PutLineCase{"TextWithoutItsLineFeed", "\nabcdef", putText, 0, 0, "abcdef", "gggggg"},
+                      PutLineCase{"TextAndHighlight", "abcdef", putTextAndHighlight, 1, 2, "abcdef", "gYYggg"},
+                      PutLineCase{"HighlightAlone", "abcdef", putHighlight, 3, 2, "   de", "...YY"},
+                      PutLineCase{"HighlightCutAtTheTextsEnd", "abcdef", putHighlight, 4, 9, "    ef", "....YY"},
+                      PutLineCase{"NothingPastTheTextsEnd", "abc", putHighlight, 5, 3, "", ""},
+                      // A text with its line feed: index n stands in column n + 1.
+                      PutLineCase{"HighlightOfACaption", "\n  Fig", putHighlight, 3, 9, "   Fig", "...YYY"},
+                      // Written over two rows; the highlight from the first row on, cut to 79 characters.
+                      PutLineCase{"AtMost79Characters", hundred, putTextAndHighlight, 0, 100, hundred.substr(0, 80),
+                                  std::string(79, 'Y') + "g"}),
     [](const auto& each) { return std::string(each.param.name); });
 
 } // namespace

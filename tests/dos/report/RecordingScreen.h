@@ -79,7 +79,8 @@ public:
             }
             if (shown.columns == 0) {
                 if (column_ > 1) {
-                    cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 2)].character += bytes;
+                    cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 2)].character +=
+                        bytes;
                 }
                 continue;
             }
@@ -88,8 +89,8 @@ public:
             }
             // A wide character's second cell shows nothing of its own.
             for (int part = 0; part < shown.columns && column_ <= columns_; ++part) {
-                cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)] =
-                    Cell{part == 0 ? bytes : std::string(), colour_, backColour_, true};
+                cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)] = Cell{
+                    part == 0 ? bytes : std::string(), colour_, backColour_, true};
                 ++column_;
             }
         }

@@ -184,8 +184,8 @@ TEST(MountChurn, LettersFollowMountsThatComeAndGo)
                 EXPECT_EQ(letter, letters[volume]) << "a volume that stays keeps its letter";
             } else {
                 for (const DriveRecord* record = survey.firstRecord; record->letter < letter; record = record->next) {
-                    EXPECT_NE(record->attachType, ' ') << "a new volume takes the lowest free letter, but "
-                                                       << record->letter << ": is free";
+                    EXPECT_NE(record->attachType, ' ')
+                        << "a new volume takes the lowest free letter, but " << record->letter << ": is free";
                 }
             }
             letters[volume] = letter;

@@ -79,8 +79,8 @@ TEST(RefreshEndurance, ThousandRefreshesCreateNoRecordAndKeepTheHeap)
         ++listed;
     }
     EXPECT_EQ(listed, 24);
-    EXPECT_LE(heapAtEnd, heapAtSettled + heapTolerance)
-        << "heap after refresh " << settled << ": " << heapAtSettled << " bytes, after " << refreshes << ": " << heapAtEnd;
+    EXPECT_LE(heapAtEnd, heapAtSettled + heapTolerance) << "heap after refresh " << settled << ": " << heapAtSettled
+                                                        << " bytes, after " << refreshes << ": " << heapAtEnd;
 }
 
 } // namespace

@@ -70,7 +70,7 @@ TEST_F(MountedImage, ShowsTheFiguresStatvfsGives)
     }
     ASSERT_FALSE(driveLine.empty()) << run.output;
 
-    struct statvfs figures{};
+    struct statvfs figures {};
     ASSERT_EQ(statvfs(volume.mountPoint().c_str(), &figures), 0);
     const std::uint64_t capacity = static_cast<std::uint64_t>(figures.f_blocks) * figures.f_frsize;
     const std::uint64_t available = static_cast<std::uint64_t>(figures.f_bavail) * figures.f_frsize;

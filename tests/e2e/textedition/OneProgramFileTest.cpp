@@ -18,7 +18,8 @@ namespace {
 // Sets or clears one environment variable for the length of a test.
 class ScopedVariable {
 public:
-    ScopedVariable(const char* name, const char* value) : name_(name)
+    ScopedVariable(const char* name, const char* value)
+        : name_(name)
     {
         if (const char* old = std::getenv(name)) {
             old_ = old;
@@ -111,7 +112,8 @@ TEST_P(WithoutDisplay, KestraWritesItsTextReport)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Environments, WithoutDisplay,
+INSTANTIATE_TEST_SUITE_P(
+    Environments, WithoutDisplay,
     ::testing::Combine(
         ::testing::Values(DisplayCase{"NoneNamed", nullptr, nullptr}, DisplayCase{"EmptyNames", "", ""},
                           DisplayCase{"XServerThatIsNotThere", ":987", nullptr},
@@ -119,9 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Environments, WithoutDisplay,
         ::testing::Values(ArgumentCase{"Nothing", {}, false, false}, ArgumentCase{"PlainText", {"/T"}, false, false},
                           ArgumentCase{"BadOption", {"/X"}, true, false},
                           ArgumentCase{"OptionsBeforeTheBadOneStay", {"/K", "/X", "/T"}, true, true})),
-    [](const auto& each) {
-        return std::string(std::get<0>(each.param).name) + "_" + std::get<1>(each.param).name;
-    });
+    [](const auto& each) { return std::string(std::get<0>(each.param).name) + "_" + std::get<1>(each.param).name; });
 
 } // namespace
 } // namespace kestra::testing

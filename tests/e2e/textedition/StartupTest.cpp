@@ -54,19 +54,21 @@ TEST_P(Startup, ActsOnTheOptions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, Startup,
-    ::testing::Values(StartCase{"Nothing", {}, false}, StartCase{"UpperT", {"/T"}, false},
-                      StartCase{"LowerT", {"/t"}, false}, StartCase{"Text", {"/Text"}, false},
-                      StartCase{"TWithoutSlash", {"T"}, false}, StartCase{"AllSame", {"/T", "/A", "/s"}, false},
-                      StartCase{"BadLetter", {"/X"}, true}, StartCase{"Question", {"/?"}, true},
-                      StartCase{"Help", {"/H"}, true}, StartCase{"LoneSlash", {"/"}, true},
-                      StartCase{"BadAfterGood", {"/K", "/X"}, true}, StartCase{"BadBeforeText", {"/x", "/T"}, true}),
-    [](const auto& each) { return std::string(each.param.name); });
+                         ::testing::Values(StartCase{"Nothing", {}, false}, StartCase{"UpperT", {"/T"}, false},
+                                           StartCase{"LowerT", {"/t"}, false}, StartCase{"Text", {"/Text"}, false},
+                                           StartCase{"TWithoutSlash", {"T"}, false},
+                                           StartCase{"AllSame", {"/T", "/A", "/s"}, false},
+                                           StartCase{"BadLetter", {"/X"}, true}, StartCase{"Question", {"/?"}, true},
+                                           StartCase{"Help", {"/H"}, true}, StartCase{"LoneSlash", {"/"}, true},
+                                           StartCase{"BadAfterGood", {"/K", "/X"}, true},
+                                           StartCase{"BadBeforeText", {"/x", "/T"}, true}),
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST(Startup, ThousandsOrCoarserWithK)
 {
     const ProgramRun run = runWithoutTerminal(KESTDOS_PROGRAM, {"/T", "/K"});
     const bool coarse = run.output.rfind("\n                   Figures in thousands of bytes\n", 0) == 0
-                        || run.output.rfind("\n                   Figures in millions of bytes\n", 0) == 0;
+        || run.output.rfind("\n                   Figures in millions of bytes\n", 0) == 0;
     EXPECT_TRUE(coarse) << run.output;
 }
 

@@ -105,7 +105,8 @@ void expectReportRows(const std::vector<std::vector<PaneCell>>& rows, std::size_
     EXPECT_EQ(coloursOf(rows[captionRow - 1]).substr(20), std::string(words.size(), 'c'));
     for (std::size_t i = 1; i < plain.size(); ++i) {
         const std::vector<PaneCell>& row = rows[captionRow - 1 + i];
-        EXPECT_EQ(withoutFigures(textOf(row), plain[i]), withoutFigures(plain[i], plain[i])) << "row " << captionRow + i;
+        EXPECT_EQ(withoutFigures(textOf(row), plain[i]), withoutFigures(plain[i], plain[i]))
+            << "row " << captionRow + i;
         EXPECT_EQ(coloursOf(row), expectedColours(plain[i], textOf(row).size())) << "row " << captionRow + i;
     }
 }
@@ -188,8 +189,8 @@ TEST_F(TerminalReport, WritesPlainTextWithMarksAndNoColoursWithT)
         EXPECT_EQ(coloursOf(rows[i + 1]), std::string(textOf(rows[i + 1]).size(), '.'));
     }
     // The cursor stays just after the footer.
-    EXPECT_EQ(pane.cursor(), std::make_pair(static_cast<int>(plain.size()) + 1,
-                                            static_cast<int>(plain.back().size()) + 1));
+    EXPECT_EQ(pane.cursor(),
+              std::make_pair(static_cast<int>(plain.size()) + 1, static_cast<int>(plain.back().size()) + 1));
 }
 
 // A terminal that cannot place the cursor or colour the text gets the plain report.

@@ -59,15 +59,16 @@ public:
         char pattern[] = "/tmp/kestra-tmux-XXXXXX";
         directory_ = mkdtemp(pattern);
         std::ofstream(directory_ + "/tmux.conf") << "set -g default-terminal tmux-256color\n"
-                                                  << "set -g status off\n";
+                                                 << "set -g status off\n";
         // The script signals when it is done and then keeps the pane open for capture.
-        std::ofstream(directory_ + "/run.sh") << "cd \"$(dirname \"$0\")\"\nKESTRA_TMUX=" << quoted(tmux()) << "\n"
-                                              << script << "\ntmux -L " << socket_ << " wait-for -S done\nexec sleep 600\n";
+        std::ofstream(directory_ + "/run.sh")
+            << "cd \"$(dirname \"$0\")\"\nKESTRA_TMUX=" << quoted(tmux()) << "\n"
+            << script << "\ntmux -L " << socket_ << " wait-for -S done\nexec sleep 600\n";
         started_ = std::system((tmux() + " -f " + directory_ + "/tmux.conf new-session -d -s e2e -x "
                                 + std::to_string(columns) + " -y " + std::to_string(rows) + " "
                                 + quoted("LC_ALL=C.UTF-8 sh " + directory_ + "/run.sh"))
                                    .c_str())
-                   == 0;
+            == 0;
         if (started_ && whileRunning) {
             whileRunning(*this);
         }
@@ -95,13 +96,11 @@ public:
     // Keys typed into the pane, each text followed by Enter.
     void typeLine(const std::string& text) const
     {
-        std::system((tmux() + " send-keys -t e2e -l " + quoted(text) + " && " + tmux() + " send-keys -t e2e Enter").c_str());
+        std::system(
+            (tmux() + " send-keys -t e2e -l " + quoted(text) + " && " + tmux() + " send-keys -t e2e Enter").c_str());
     }
     // Wakes the script's "$KESTRA_TMUX wait-for name".
-    void signal(const std::string& name) const
-    {
-        std::system((tmux() + " wait-for -S " + name).c_str());
-    }
+    void signal(const std::string& name) const { std::system((tmux() + " wait-for -S " + name).c_str()); }
     // The cursor, rows and columns from 1.
     std::pair<int, int> cursor() const
     {

@@ -61,7 +61,7 @@ TEST(FileSystemName, TheLabelColumnStartsInOnePlaceOnAFuseLine)
         if (each->valid != 0) {
             char line[lineBufferSize] = {};
             composeDriveLine(line, driveLineFormat, each->letter, "", "", each->fsName, each->labelLine,
-                filler.c_str());
+                             filler.c_str());
             lines.emplace_back(line + 1);
         }
     }

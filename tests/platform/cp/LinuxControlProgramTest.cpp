@@ -75,8 +75,8 @@ TEST_F(ControlProgramCalls, AttachReplyLayout)
         SCOPED_TRACE(each.device);
         std::vector<UCHAR> buffer(1024);
         ULONG length = 1024;
-        ASSERT_EQ(system.DosQueryFSAttach(each.device, 0, FSAIL_QUERYNAME,
-                                          reinterpret_cast<PFSQBUFFER2>(buffer.data()), &length),
+        ASSERT_EQ(system.DosQueryFSAttach(each.device, 0, FSAIL_QUERYNAME, reinterpret_cast<PFSQBUFFER2>(buffer.data()),
+                                          &length),
                   NO_ERROR);
         const AttachReply reply = readAttachReply(buffer);
         EXPECT_EQ(reply.iType, each.expected.iType);
@@ -99,19 +99,23 @@ TEST_F(ControlProgramCalls, AttachFailures)
         APIRET result;
     };
     const Case cases[] = {
-        {"A:", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE}, {"B:", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE},
-        {"D:", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE}, {"E:", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE},
-        {"C", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE},  {"C:\\", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE},
-        {"", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE},   {"1:", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE},
+        {"A:", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE},
+        {"B:", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE},
+        {"D:", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE},
+        {"E:", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE},
+        {"C", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE},
+        {"C:\\", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE},
+        {"", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE},
+        {"1:", FSAIL_QUERYNAME, ERROR_INVALID_DRIVE},
         {"C:", 2, ERROR_INVALID_LEVEL},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.device);
         std::vector<UCHAR> buffer(1024);
         ULONG length = 1024;
-        EXPECT_EQ(system.DosQueryFSAttach(each.device, 0, each.level, reinterpret_cast<PFSQBUFFER2>(buffer.data()),
-                                          &length),
-                  each.result);
+        EXPECT_EQ(
+            system.DosQueryFSAttach(each.device, 0, each.level, reinterpret_cast<PFSQBUFFER2>(buffer.data()), &length),
+            each.result);
         EXPECT_EQ(length, 1024u);
     }
 }
@@ -172,12 +176,18 @@ TEST_F(ControlProgramCalls, InformationFailures)
         APIRET result;
     };
     const Case cases[] = {
-        {0, FSIL_ALLOC, 20, ERROR_INVALID_DRIVE},    {1, FSIL_ALLOC, 20, ERROR_INVALID_DRIVE},
-        {2, FSIL_VOLSER, 20, ERROR_INVALID_DRIVE},   {27, FSIL_ALLOC, 20, ERROR_INVALID_DRIVE},
-        {4, FSIL_ALLOC, 20, ERROR_INVALID_DRIVE},    {7, FSIL_VOLSER, 20, ERROR_INVALID_DRIVE},
-        {3, 3, 20, ERROR_INVALID_LEVEL},             {3, FSIL_VOLSER, 16, ERROR_BUFFER_OVERFLOW},
-        {3, FSIL_ALLOC, 18, ERROR_BUFFER_OVERFLOW},  {5, FSIL_VOLSER, 20, ERROR_NOT_READY},
-        {5, FSIL_ALLOC, 20, ERROR_NOT_READY},        {6, FSIL_ALLOC, 20, ERROR_ACCESS_DENIED},
+        {0, FSIL_ALLOC, 20, ERROR_INVALID_DRIVE},
+        {1, FSIL_ALLOC, 20, ERROR_INVALID_DRIVE},
+        {2, FSIL_VOLSER, 20, ERROR_INVALID_DRIVE},
+        {27, FSIL_ALLOC, 20, ERROR_INVALID_DRIVE},
+        {4, FSIL_ALLOC, 20, ERROR_INVALID_DRIVE},
+        {7, FSIL_VOLSER, 20, ERROR_INVALID_DRIVE},
+        {3, 3, 20, ERROR_INVALID_LEVEL},
+        {3, FSIL_VOLSER, 16, ERROR_BUFFER_OVERFLOW},
+        {3, FSIL_ALLOC, 18, ERROR_BUFFER_OVERFLOW},
+        {5, FSIL_VOLSER, 20, ERROR_NOT_READY},
+        {5, FSIL_ALLOC, 20, ERROR_NOT_READY},
+        {6, FSIL_ALLOC, 20, ERROR_ACCESS_DENIED},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(::testing::Message() << "drive " << each.disknum << " level " << each.level);
@@ -200,9 +210,9 @@ TEST_F(ControlProgramCalls, AllocationReply)
         {"2048-byte sectors", {2048, 300'000, 0, 2048}, {0, 1, 300'000, 0, 2048}},
         {"sector of 64K", {65536, 10, 5, 65536}, {0, 2, 10, 5, 32768}},
         {"sector of 128K", {524288, 10, 5, 131072}, {0, 16, 10, 5, 32768}},
-        {"more units than 32 bits hold", {4096, std::uint64_t{1} << 33, 3, 512},
-         {0, 32, 0x80000000u, 0, 512}},
-        {"more units than 32 bits hold, both exact", {4096, std::uint64_t{1} << 33, 1 << 20, 512},
+        {"more units than 32 bits hold", {4096, std::uint64_t{1} << 33, 3, 512}, {0, 32, 0x80000000u, 0, 512}},
+        {"more units than 32 bits hold, both exact",
+         {4096, std::uint64_t{1} << 33, 1 << 20, 512},
          {0, 32, 0x80000000u, 1 << 18, 512}},
         {"units of a thousand bytes", {1000, 12'345, 12, 512}, {0, 1, 12'345, 12, 1000}},
         {"units of three bytes", {3, 1'000'001, 999, 512}, {0, 1, 1'000'001, 999, 3}},

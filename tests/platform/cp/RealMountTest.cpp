@@ -45,8 +45,8 @@ SurveyedVolume surveyFor(WindowedSurvey& survey, const std::string& label)
 TEST(RealMounts, ProbeSeesALoopMountedVolume)
 {
     testing::LoopVolume volume;
-    if (const std::string why =
-            volume.mount(testing::ext4Volume("KESTRACP", "1a2b3c4d-0000-4000-8000-000000000001"), imageBytes);
+    if (const std::string why = volume.mount(testing::ext4Volume("KESTRACP", "1a2b3c4d-0000-4000-8000-000000000001"),
+                                             imageBytes);
         !why.empty()) {
         GTEST_SKIP() << why;
     }
@@ -75,8 +75,8 @@ TEST(RealMounts, ProbeSeesALoopMountedVolume)
 TEST(RealMounts, NonAsciiLabelKeepsTheSerialColumn)
 {
     testing::LoopVolume volume;
-    if (const std::string why =
-            volume.mount(testing::ext4Volume("ÄÖÜäöüß", "5e6f7a8b-0000-4000-8000-000000000002"), imageBytes);
+    if (const std::string why = volume.mount(testing::ext4Volume("ÄÖÜäöüß", "5e6f7a8b-0000-4000-8000-000000000002"),
+                                             imageBytes);
         !why.empty()) {
         GTEST_SKIP() << why;
     }

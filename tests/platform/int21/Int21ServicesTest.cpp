@@ -56,8 +56,8 @@ TEST_F(Int21Test, RemoteTest)
     const Registers remote = services->ioctlIsRemote(driveD);
     EXPECT_FALSE(remote.carry);
     EXPECT_EQ(remote.dx & remoteDeviceBit, remoteDeviceBit);
-    for (const std::uint8_t missing : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}, driveE, std::uint8_t{27},
-                                       std::uint8_t{255}}) {
+    for (const std::uint8_t missing :
+         {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}, driveE, std::uint8_t{27}, std::uint8_t{255}}) {
         const Registers answer = services->ioctlIsRemote(missing);
         EXPECT_TRUE(answer.carry) << int{missing};
         EXPECT_EQ(answer.ax, errorInvalidDrive) << int{missing};

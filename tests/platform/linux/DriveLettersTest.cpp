@@ -40,7 +40,7 @@ std::string render(const DriveLetters& letters)
 
 struct LetterCase {
     const char* name;
-    std::vector<const char*> surveys; // one mountinfo text per survey, in order
+    std::vector<const char*> surveys;  // one mountinfo text per survey, in order
     std::vector<const char*> expected; // the letters after each survey
 };
 
@@ -57,87 +57,100 @@ TEST_P(AssignLettersTest, LettersFollowTheMountTable)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, AssignLettersTest,
-    ::testing::Values(
-        LetterCase{"PseudoMemoryAndDesktopFileSystemsGetNoLetter", {"desktop.txt"},
-            {"C: L ext4 /dev/nvme0n1p2 on /\n"
-             "D: L ext4 /dev/nvme0n1p3 on /home\n"
-             "E: L vfat /dev/nvme0n1p1 on /boot/efi\n"
-             "F: L exfat /dev/sdb1 on /media/user/USBSTICK\n"}},
-        LetterCase{"EscapedBlanksAndControlCharacters", {"escaped-names.txt"},
-            {"C: L ext4 /dev/sda2 on /\n"
-             "D: L ext4 /dev/sdb1 on /media/user/My Disk\n"
-             "E: L ext4 /dev/sdc1 on /media/user/tab?and\\back\n"
-             "F: R cifs //nas/My Music on /mnt/share point\n"}},
-        LetterCase{"BindMountsKeepTheFirstMountsLetter", {"bind-mounts.txt"},
-            {"C: L ext4 /dev/sda2 on /\n"
-             "D: L ext4 /dev/sdb1 on /data\n"
-             "E: L xfs /dev/sdc1 on /backup\n"}},
-        LetterCase{"BtrfsSubvolumesShareOneLetter", {"btrfs-subvolumes.txt"},
-            {"C: L btrfs /dev/nvme0n1p2 on /\n"
-             "D: L btrfs /dev/sda1 on /data\n"}},
-        LetterCase{"OverlayRootIsDriveCOtherOverlaysAreNot", {"overlay-root.txt"},
-            {"C: L overlay overlay on /\n"
-             "D: L ext4 /dev/nvme0n1p2 on /etc/resolv.conf\n"
-             "E: L ext4 /dev/nvme0n1p3 on /app/data\n"}},
-        LetterCase{"SoftwareImagesGetNoLetter", {"snaps.txt"},
-            {"C: L ext4 /dev/sda1 on /\n"
-             "D: L ext4 /dev/sda2 on /var/data\n"}},
-        LetterCase{"RemoteByTypeAndBySourceForm", {"remote.txt"},
-            {"C: L ext4 /dev/sda2 on /\n"
-             "D: R nfs4 fileserver:/export/home on /mnt/nfs\n"
-             "E: R cifs //nas/share on /mnt/smb\n"
-             "F: R fuse.sshfs user@host:/home/user on /mnt/ssh\n"
-             "G: R ceph 10.0.0.1:6789:/ on /mnt/ceph\n"
-             "H: R fuse.rclone gdrive:Backup on /mnt/gdrive\n"
-             "I: R 9p hostshare on /mnt/vmshare\n"
-             "J: L ext4 /dev/disk/by-path/pci-0000:00:1f.2-ata-1-part1 on /mnt/bypath\n"
-             "K: R smbfs //oldnas/public on /mnt/samba-old\n"
-             "L: R nfs [fd00::1]:/srv on /mnt/v6\n"
-             "M: L fuse.mergerfs pool on /mnt/mergerfs\n"}},
-        LetterCase{"AutofsNeverButWhatItMounted", {"autofs.txt"},
-            {"C: L ext4 /dev/sda2 on /\n"
-             "D: R nfs4 fileserver:/media on /media/nfs\n"
-             "E: R nfs4 fileserver:/export on /net/fileserver/export\n"}},
-        LetterCase{"MountsHiddenUnderALaterMountAreAbsent", {"covered.txt"},
-            {"C: L ext4 /dev/sda2 on /\n"
-             "D: L xfs /dev/sdc1 on /mnt/disk\n"
-             "E: L ext4 /dev/sdd1 on /mnt/other\n"}},
-        LetterCase{"DamagedLinesAreLeftOut", {"damaged.txt"},
-            {"C: L ext4 /dev/sda2 on /\n"
-             "D: L xfs /dev/sdc1 on /backup\n"}},
-        LetterCase{"MountsComingAndGoing", {"survey-1.txt", "survey-2.txt", "survey-3.txt"},
-            {"C: L ext4 /dev/sda2 on /\n"
-             "D: L ext4 /dev/sdb1 on /a\n"
-             "E: L ext4 /dev/sdc1 on /b\n"
-             "F: L xfs /dev/sdd1 on /c\n",
-             // /b went away: E: has no drive; /a's file system lives on in its bind mount.
-             "C: L ext4 /dev/sda2 on /\n"
-             "D: L ext4 /dev/sdb1 on /a-bind\n"
-             "F: L xfs /dev/sdd1 on /c\n",
-             "C: L ext4 /dev/sda2 on /\n"
-             "D: L ext4 /dev/sdb1 on /a-bind\n"
-             "E: L ext4 /dev/sde1 on /d\n"
-             "F: L xfs /dev/sdd1 on /c\n"
-             "G: R nfs4 server:/e on /e\n"}},
-        LetterCase{"ReusedLoopDeviceAtAnotherMountPointIsANewDrive", {"loop-reused-1.txt", "loop-reused-2.txt"},
-            {"C: L ext4 /dev/sda2 on /\n"
-             "D: L ext4 /dev/loop0 on /mnt/one\n"
-             "E: L ext4 /dev/loop1 on /mnt/two\n"
-             "F: L ext4 /dev/loop2 on /mnt/stays\n",
-             // Another image on the freed /dev/loop1 has its device number, type and source.
-             "C: L ext4 /dev/sda2 on /\n"
-             "D: L ext4 /dev/loop1 on /mnt/three\n"
-             "F: L ext4 /dev/loop2 on /mnt/stays\n"}},
-        LetterCase{"EmptyTableFreesEveryLetter", {"survey-1.txt", "empty.txt", "survey-2.txt"},
-            {"C: L ext4 /dev/sda2 on /\n"
-             "D: L ext4 /dev/sdb1 on /a\n"
-             "E: L ext4 /dev/sdc1 on /b\n"
-             "F: L xfs /dev/sdd1 on /c\n",
-             "",
-             "C: L ext4 /dev/sda2 on /\n"
-             "D: L xfs /dev/sdd1 on /c\n"
-             "E: L ext4 /dev/sdb1 on /a-bind\n"}}),
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, AssignLettersTest,
+    ::testing::Values(LetterCase{"PseudoMemoryAndDesktopFileSystemsGetNoLetter",
+                                 {"desktop.txt"},
+                                 {"C: L ext4 /dev/nvme0n1p2 on /\n"
+                                  "D: L ext4 /dev/nvme0n1p3 on /home\n"
+                                  "E: L vfat /dev/nvme0n1p1 on /boot/efi\n"
+                                  "F: L exfat /dev/sdb1 on /media/user/USBSTICK\n"}},
+                      LetterCase{"EscapedBlanksAndControlCharacters",
+                                 {"escaped-names.txt"},
+                                 {"C: L ext4 /dev/sda2 on /\n"
+                                  "D: L ext4 /dev/sdb1 on /media/user/My Disk\n"
+                                  "E: L ext4 /dev/sdc1 on /media/user/tab?and\\back\n"
+                                  "F: R cifs //nas/My Music on /mnt/share point\n"}},
+                      LetterCase{"BindMountsKeepTheFirstMountsLetter",
+                                 {"bind-mounts.txt"},
+                                 {"C: L ext4 /dev/sda2 on /\n"
+                                  "D: L ext4 /dev/sdb1 on /data\n"
+                                  "E: L xfs /dev/sdc1 on /backup\n"}},
+                      LetterCase{"BtrfsSubvolumesShareOneLetter",
+                                 {"btrfs-subvolumes.txt"},
+                                 {"C: L btrfs /dev/nvme0n1p2 on /\n"
+                                  "D: L btrfs /dev/sda1 on /data\n"}},
+                      LetterCase{"OverlayRootIsDriveCOtherOverlaysAreNot",
+                                 {"overlay-root.txt"},
+                                 {"C: L overlay overlay on /\n"
+                                  "D: L ext4 /dev/nvme0n1p2 on /etc/resolv.conf\n"
+                                  "E: L ext4 /dev/nvme0n1p3 on /app/data\n"}},
+                      LetterCase{"SoftwareImagesGetNoLetter",
+                                 {"snaps.txt"},
+                                 {"C: L ext4 /dev/sda1 on /\n"
+                                  "D: L ext4 /dev/sda2 on /var/data\n"}},
+                      LetterCase{"RemoteByTypeAndBySourceForm",
+                                 {"remote.txt"},
+                                 {"C: L ext4 /dev/sda2 on /\n"
+                                  "D: R nfs4 fileserver:/export/home on /mnt/nfs\n"
+                                  "E: R cifs //nas/share on /mnt/smb\n"
+                                  "F: R fuse.sshfs user@host:/home/user on /mnt/ssh\n"
+                                  "G: R ceph 10.0.0.1:6789:/ on /mnt/ceph\n"
+                                  "H: R fuse.rclone gdrive:Backup on /mnt/gdrive\n"
+                                  "I: R 9p hostshare on /mnt/vmshare\n"
+                                  "J: L ext4 /dev/disk/by-path/pci-0000:00:1f.2-ata-1-part1 on /mnt/bypath\n"
+                                  "K: R smbfs //oldnas/public on /mnt/samba-old\n"
+                                  "L: R nfs [fd00::1]:/srv on /mnt/v6\n"
+                                  "M: L fuse.mergerfs pool on /mnt/mergerfs\n"}},
+                      LetterCase{"AutofsNeverButWhatItMounted",
+                                 {"autofs.txt"},
+                                 {"C: L ext4 /dev/sda2 on /\n"
+                                  "D: R nfs4 fileserver:/media on /media/nfs\n"
+                                  "E: R nfs4 fileserver:/export on /net/fileserver/export\n"}},
+                      LetterCase{"MountsHiddenUnderALaterMountAreAbsent",
+                                 {"covered.txt"},
+                                 {"C: L ext4 /dev/sda2 on /\n"
+                                  "D: L xfs /dev/sdc1 on /mnt/disk\n"
+                                  "E: L ext4 /dev/sdd1 on /mnt/other\n"}},
+                      LetterCase{"DamagedLinesAreLeftOut",
+                                 {"damaged.txt"},
+                                 {"C: L ext4 /dev/sda2 on /\n"
+                                  "D: L xfs /dev/sdc1 on /backup\n"}},
+                      LetterCase{"MountsComingAndGoing",
+                                 {"survey-1.txt", "survey-2.txt", "survey-3.txt"},
+                                 {"C: L ext4 /dev/sda2 on /\n"
+                                  "D: L ext4 /dev/sdb1 on /a\n"
+                                  "E: L ext4 /dev/sdc1 on /b\n"
+                                  "F: L xfs /dev/sdd1 on /c\n",
+                                  // /b went away: E: has no drive; /a's file system lives on in its bind mount.
+                                  "C: L ext4 /dev/sda2 on /\n"
+                                  "D: L ext4 /dev/sdb1 on /a-bind\n"
+                                  "F: L xfs /dev/sdd1 on /c\n",
+                                  "C: L ext4 /dev/sda2 on /\n"
+                                  "D: L ext4 /dev/sdb1 on /a-bind\n"
+                                  "E: L ext4 /dev/sde1 on /d\n"
+                                  "F: L xfs /dev/sdd1 on /c\n"
+                                  "G: R nfs4 server:/e on /e\n"}},
+                      LetterCase{"ReusedLoopDeviceAtAnotherMountPointIsANewDrive",
+                                 {"loop-reused-1.txt", "loop-reused-2.txt"},
+                                 {"C: L ext4 /dev/sda2 on /\n"
+                                  "D: L ext4 /dev/loop0 on /mnt/one\n"
+                                  "E: L ext4 /dev/loop1 on /mnt/two\n"
+                                  "F: L ext4 /dev/loop2 on /mnt/stays\n",
+                                  // Another image on the freed /dev/loop1 has its device number, type and source.
+                                  "C: L ext4 /dev/sda2 on /\n"
+                                  "D: L ext4 /dev/loop1 on /mnt/three\n"
+                                  "F: L ext4 /dev/loop2 on /mnt/stays\n"}},
+                      LetterCase{"EmptyTableFreesEveryLetter",
+                                 {"survey-1.txt", "empty.txt", "survey-2.txt"},
+                                 {"C: L ext4 /dev/sda2 on /\n"
+                                  "D: L ext4 /dev/sdb1 on /a\n"
+                                  "E: L ext4 /dev/sdc1 on /b\n"
+                                  "F: L xfs /dev/sdd1 on /c\n",
+                                  "",
+                                  "C: L ext4 /dev/sda2 on /\n"
+                                  "D: L xfs /dev/sdd1 on /c\n"
+                                  "E: L ext4 /dev/sdb1 on /a-bind\n"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(AssignLetters, AtMost24LettersAndFreedLettersGoToWaitingMounts)
@@ -166,9 +179,10 @@ TEST(AssignLetters, ReusedDeviceNumberOfAnotherFileSystemIsANewDrive)
                               "32 21 0:50 / /mnt/c rw - fuse.sshfs two:/c rw\n";
     DriveLetters letters = assignLetters(parseMountInfo(before), DriveLetters{});
     letters = assignLetters(parseMountInfo(after), letters);
-    EXPECT_EQ(render(letters), "C: L ext4 /dev/sda2 on /\n"
-                               "D: R fuse.sshfs two:/c on /mnt/c\n"
-                               "E: L ext4 /dev/sdb1 on /mnt/b\n");
+    EXPECT_EQ(render(letters),
+              "C: L ext4 /dev/sda2 on /\n"
+              "D: R fuse.sshfs two:/c on /mnt/c\n"
+              "E: L ext4 /dev/sdb1 on /mnt/b\n");
 }
 
 } // namespace
@@ -193,23 +207,22 @@ TEST_P(RootLetterTest, CIsTheMountThatHoldsTheRoot)
 
 // A chroot sees only the mounts below its root; /proc, bound in, gets no letter.
 constexpr const char* chrootTable = "40 30 0:21 / /proc rw - proc proc rw\n";
-constexpr const char* plainTable
-    = "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
-      "35 28 8:17 / /srv/data rw - xfs /dev/sdb1 rw\n";
+constexpr const char* plainTable = "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+                                   "35 28 8:17 / /srv/data rw - xfs /dev/sdb1 rw\n";
 
 INSTANTIATE_TEST_SUITE_P(Roots, RootLetterTest,
-    ::testing::Values(
-        RootCase{"RootOnSlashByItsId", plainTable, RootMount{28, makedev(254, 0)},
-            "C: L ext4 /dev/vda on /\nD: L xfs /dev/sdb1 on /srv/data\n"},
-        RootCase{"RootOnSlashWithoutAnId", plainTable, RootMount{0, makedev(254, 0)},
-            "C: L ext4 /dev/vda on /\nD: L xfs /dev/sdb1 on /srv/data\n"},
-        RootCase{"ChrootIntoAMountedVolume", plainTable, RootMount{35, makedev(8, 17)},
-            "C: L xfs /dev/sdb1 on /srv/data\nD: L ext4 /dev/vda on /\n"},
-        RootCase{"ChrootOfAPlainFolderIsSlashOfNoKnownType", chrootTable, RootMount{28, makedev(254, 0)},
-            "C: L   on /\n"},
-        RootCase{"NoRootKnownKeepsTheMountOnSlash", plainTable, std::nullopt,
-            "C: L ext4 /dev/vda on /\nD: L xfs /dev/sdb1 on /srv/data\n"}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+                         ::testing::Values(RootCase{"RootOnSlashByItsId", plainTable, RootMount{28, makedev(254, 0)},
+                                                    "C: L ext4 /dev/vda on /\nD: L xfs /dev/sdb1 on /srv/data\n"},
+                                           RootCase{"RootOnSlashWithoutAnId", plainTable, RootMount{0, makedev(254, 0)},
+                                                    "C: L ext4 /dev/vda on /\nD: L xfs /dev/sdb1 on /srv/data\n"},
+                                           RootCase{"ChrootIntoAMountedVolume", plainTable,
+                                                    RootMount{35, makedev(8, 17)},
+                                                    "C: L xfs /dev/sdb1 on /srv/data\nD: L ext4 /dev/vda on /\n"},
+                                           RootCase{"ChrootOfAPlainFolderIsSlashOfNoKnownType", chrootTable,
+                                                    RootMount{28, makedev(254, 0)}, "C: L   on /\n"},
+                                           RootCase{"NoRootKnownKeepsTheMountOnSlash", plainTable, std::nullopt,
+                                                    "C: L ext4 /dev/vda on /\nD: L xfs /dev/sdb1 on /srv/data\n"}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace kestra::linuxos

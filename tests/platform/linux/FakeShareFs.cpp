@@ -9,8 +9,8 @@
 #include <fuse.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -86,7 +86,8 @@ int main(int argc, char** argv)
         return 2;
     }
     stuck = std::strcmp(argv[1], "stuck") == 0;
-    if (!stuck && std::strcmp(argv[1], "share") != 0
+    if (!stuck
+        && std::strcmp(argv[1], "share") != 0
         // NOLINTNEXTLINE(cert-err34-c): the tests write these figures; fewer than three is the mistake worth catching
         && std::sscanf(argv[1], "%lu,%llu,%llu,%u", &blockSize, &blocks, &available, &delayMs) < 3) {
         return 2;

@@ -49,8 +49,8 @@ TEST(FitAllocationRule, ExactOrLessThanOneUnitShort)
                 for (std::uint64_t available : {std::uint64_t{0}, total / 3, total}) {
                     SCOPED_TRACE(std::to_string(fields.maxCount) + ": " + std::to_string(unit) + " "
                                  + std::to_string(total) + " " + std::to_string(available));
-                    const FittedAllocation fitted
-                        = fitAllocation({unit, total, available, 512}, fields.maxCount, fields.maxSectors);
+                    const FittedAllocation fitted = fitAllocation({unit, total, available, 512}, fields.maxCount,
+                                                                  fields.maxSectors);
                     const std::uint64_t bytesPerUnit = std::uint64_t{fitted.sectorsPerUnit} * fitted.bytesPerSector;
                     ASSERT_LE(fitted.bytesPerSector, 0xFFFFu);
                     ASSERT_LE(fitted.sectorsPerUnit, fields.maxSectors);
@@ -76,28 +76,35 @@ TEST(FitAllocationRule, ExactOrLessThanOneUnitShort)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Figures, FitAllocationTest,
+INSTANTIATE_TEST_SUITE_P(
+    Figures, FitAllocationTest,
     ::testing::Values(
         FitCase{"ExactWithinWideFields", {4096, 1000000, 500000, 512}, wide, {8, 512, 500000, 1000000}},
         FitCase{"CdSectorsOfTwoKilobytes", {2048, 300000, 0, 2048}, wide, {1, 2048, 0, 300000}},
         FitCase{"FourKilobyteSectors", {4096, 1000, 10, 4096}, wide, {1, 4096, 10, 1000}},
         FitCase{"ExactWithinNarrowFields", {4096, 65535, 65535, 512}, narrow, {8, 512, 65535, 65535}},
-        FitCase{"WideFieldsGrowTheUnitExactly", {4096, 1ULL << 33, 1ULL << 32, 512}, wide, {32, 512, 1U << 30, 1U << 31}},
-        FitCase{"WideFieldsKeepTheCapacityExactWhereNoUnitDividesBoth", {4096, 1ULL << 33, (1ULL << 32) + 5, 512},
-            wide, {32, 512, (1U << 30) + 1, 1U << 31}},
-        FitCase{"WideFieldsKeepTheCapacityExactInUnitsOfAnOddFactor", {4096, (1ULL << 33) + 1, 3, 512}, wide,
-            {24, 512, 1, 2863311531}},
-        FitCase{"WideFieldsLoseLessThanAUnitWhereNoUnitDivides", {1, 4294967311, 1000, 512}, wide,
-            {1, 512, 1, 8388608}},
-        FitCase{"NarrowFieldsGrowTheUnitAndRoundDown", {4096, 25000000, 12345678, 512}, narrow,
-            {3125, 512, 31604, 64000}},
-        FitCase{"NarrowFieldsClampWhenTheUnitCannotGrow", {4096, 1ULL << 40, 1ULL << 39, 512}, narrow,
-            {32768, 32768, 65535, 65535}},
+        FitCase{
+            "WideFieldsGrowTheUnitExactly", {4096, 1ULL << 33, 1ULL << 32, 512}, wide, {32, 512, 1U << 30, 1U << 31}},
+        FitCase{"WideFieldsKeepTheCapacityExactWhereNoUnitDividesBoth",
+                {4096, 1ULL << 33, (1ULL << 32) + 5, 512},
+                wide,
+                {32, 512, (1U << 30) + 1, 1U << 31}},
+        FitCase{"WideFieldsKeepTheCapacityExactInUnitsOfAnOddFactor",
+                {4096, (1ULL << 33) + 1, 3, 512},
+                wide,
+                {24, 512, 1, 2863311531}},
+        FitCase{
+            "WideFieldsLoseLessThanAUnitWhereNoUnitDivides", {1, 4294967311, 1000, 512}, wide, {1, 512, 1, 8388608}},
+        FitCase{
+            "NarrowFieldsGrowTheUnitAndRoundDown", {4096, 25000000, 12345678, 512}, narrow, {3125, 512, 31604, 64000}},
+        FitCase{"NarrowFieldsClampWhenTheUnitCannotGrow",
+                {4096, 1ULL << 40, 1ULL << 39, 512},
+                narrow,
+                {32768, 32768, 65535, 65535}},
         FitCase{"ByteUnitsStayBytes", {1, 1000000, 999, 512}, wide, {1, 1, 999, 1000000}},
         FitCase{"KilobyteOfAThousandBytes", {1000, 12345, 12, 512}, wide, {1, 1000, 12, 12345}},
         FitCase{"UnitsOfThreeBytes", {3, 1000001, 999, 512}, wide, {1, 3, 999, 1000001}},
-        FitCase{"ThousandBytesInNarrowFieldsStayExact", {1000, 200000, 100000, 512}, narrow,
-            {1, 3125, 32000, 64000}},
+        FitCase{"ThousandBytesInNarrowFieldsStayExact", {1000, 200000, 100000, 512}, narrow, {1, 3125, 32000, 64000}},
         FitCase{"PrimeUnitAboveSectorFieldBecomesSectorsOfOneByte", {65537, 10, 3, 512}, wide, {65537, 1, 3, 10}},
         FitCase{"OversizedUnitStaysWithoutTheSectorsOfACd", {64 << 20, 100, 50, 512}, narrow, {16384, 4096, 50, 100}},
         FitCase{"UnitBeyondTheFieldsShrinksExactly", {1ULL << 33, 2, 1, 512}, wide, {1, 512, 1U << 24, 1U << 25}},

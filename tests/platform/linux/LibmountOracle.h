@@ -43,9 +43,15 @@ inline std::optional<LibmountMount> libmountLine(std::string_view line)
     }
     auto textOf = [](const char* value) { return std::string(value != nullptr ? value : ""); };
     LibmountMount mount;
-    mount.record = MountRecord{mnt_fs_get_id(fs), mnt_fs_get_parent_id(fs), mnt_fs_get_devno(fs),
-        textOf(mnt_fs_get_root(fs)), textOf(mnt_fs_get_target(fs)), textOf(mnt_fs_get_vfs_options(fs)),
-        textOf(mnt_fs_get_fstype(fs)), textOf(mnt_fs_get_source(fs)), textOf(mnt_fs_get_fs_options(fs))};
+    mount.record = MountRecord{mnt_fs_get_id(fs),
+                               mnt_fs_get_parent_id(fs),
+                               mnt_fs_get_devno(fs),
+                               textOf(mnt_fs_get_root(fs)),
+                               textOf(mnt_fs_get_target(fs)),
+                               textOf(mnt_fs_get_vfs_options(fs)),
+                               textOf(mnt_fs_get_fstype(fs)),
+                               textOf(mnt_fs_get_source(fs)),
+                               textOf(mnt_fs_get_fs_options(fs))};
     mount.optionalFields = textOf(mnt_fs_get_optional_fields(fs));
     return mount;
 }
@@ -87,8 +93,8 @@ inline std::vector<std::string_view> optionalWords(std::string_view fields)
 inline bool kernelCouldWrite(const LibmountMount& mount)
 {
     auto words = optionalWords(mount.optionalFields);
-    return mount.record.id >= 0 && mount.record.parentId >= 0 && std::find(words.begin(), words.end(), "-") == words.end()
-        && !mount.record.superOptions.ends_with('\r');
+    return mount.record.id >= 0 && mount.record.parentId >= 0
+        && std::find(words.begin(), words.end(), "-") == words.end() && !mount.record.superOptions.ends_with('\r');
 }
 
 // The line the kernel would write for a mount libmount read: optional fields one space apart.

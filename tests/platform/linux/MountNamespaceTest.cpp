@@ -36,7 +36,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+int run(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
 
 std::string output(const std::string& command)
 {
@@ -246,11 +249,11 @@ TEST_F(MountNamespaceTest, LoopImagesAnswerTypeLabelSerialAndFigures)
 {
     const ImageCase cases[] = {
         {"ext4", "32M", "mkfs.ext4 -q -F -L 'KESTRA EXT4' -U 1a2b3c4d-0000-4000-8000-000000000001", "KESTRA EXT4",
-            0x1A2B3C4D},
+         0x1A2B3C4D},
         {"xfs", "300M", "mkfs.xfs -q -f -L KESTRAXFS -m uuid=2b3c4d5e-0000-4000-8000-000000000002", "KESTRAXFS",
-            0x2B3C4D5E},
+         0x2B3C4D5E},
         {"btrfs", "128M", "mkfs.btrfs -q -f -L kestra-btrfs-volume -U 3c4d5e6f-0000-4000-8000-000000000003",
-            "kestra-btrf", 0x3C4D5E6F},
+         "kestra-btrf", 0x3C4D5E6F},
     };
     for (const ImageCase& image : cases) {
         SCOPED_TRACE(image.fsType);
@@ -412,9 +415,10 @@ TEST_F(MountNamespaceTest, StuckDriveFailsOnceWithinTheBoundAndTheProgramStillEn
         int label = index ? model->volume(*index, volume) : -1;
         model->refresh();
         int again = index ? model->allocation(*index, allocation) : -1;
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
+                                                                                  - start);
         std::printf("%s %d %d %d\n%lld\n", index ? model->drive(*index)->fsType.c_str() : "none", first, label, again,
-            static_cast<long long>(waited.count()));
+                    static_cast<long long>(waited.count()));
         std::fflush(stdout);
         model.reset();
         _exit(0);
@@ -438,8 +442,9 @@ TEST_F(MountNamespaceTest, StuckDriveFailsOnceWithinTheBoundAndTheProgramStillEn
     long long waitedMs = -1;
     std::getline(lines, answers);
     lines >> waitedMs;
-    EXPECT_EQ(answers, "fuse.stuckfs " + std::to_string(ETIMEDOUT) + " " + std::to_string(ETIMEDOUT) + " "
-            + std::to_string(ETIMEDOUT));
+    EXPECT_EQ(answers,
+              "fuse.stuckfs " + std::to_string(ETIMEDOUT) + " " + std::to_string(ETIMEDOUT) + " "
+                  + std::to_string(ETIMEDOUT));
     // The first query waits out the 2 s bound, the later ones not at all; the slack is for a
     // loaded machine, not for a longer bound.
     EXPECT_GE(waitedMs, 0);
@@ -447,7 +452,6 @@ TEST_F(MountNamespaceTest, StuckDriveFailsOnceWithinTheBoundAndTheProgramStillEn
     // Asked once: the second survey did not ask the stuck drive again.
     EXPECT_EQ(readFileText("statfs-calls"), "1\n");
 }
-
 
 TEST_F(MountNamespaceTest, VolumeUnmountedWhileASlowShareHoldsTheSurveyIsNotReady)
 {
@@ -524,8 +528,8 @@ struct BlockCase {
 TEST_F(MountNamespaceTest, EveryBlockSizeGivesExactFiguresAsTheKernelAnswersThem)
 {
     const BlockCase cases[] = {
-        {1000, 12345, 12}, {3, 1000001, 999}, {4096, 25600, 12000}, {65536, 10, 5}, {512, 7, 9},
-        {1048576, 1000, 999}, {4097, 333, 111}, {1, 4294967295ULL, 65535}, {131072, 70000, 1},
+        {1000, 12345, 12},    {3, 1000001, 999}, {4096, 25600, 12000},      {65536, 10, 5},     {512, 7, 9},
+        {1048576, 1000, 999}, {4097, 333, 111},  {1, 4294967295ULL, 65535}, {131072, 70000, 1},
     };
     for (const BlockCase& each : cases) {
         const std::string name = std::to_string(each.blockSize) + "-" + std::to_string(each.blocks);
@@ -592,7 +596,8 @@ TEST_F(MountNamespaceTest, NeverAnsweringShareWaitsOnceAcrossRuns)
         auto index = indexOf(*model, target);
         HostAllocation allocation;
         const int result = index ? model->allocation(*index, allocation) : -1;
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
+                                                                                - start);
         return std::to_string(result) + " " + std::to_string(took.count());
     };
     std::vector<long> times;
@@ -682,7 +687,7 @@ TEST_F(MountNamespaceTest, ChrootOfAPlainFolderHasTheRootAsC)
         statvfs("/", &figures);
         const bool same = allocation.totalUnits == figures.f_blocks && allocation.unitBytes == figures.f_frsize;
         return drive->mountPoint + " " + std::to_string(result) + " " + (same ? "same" : "other") + " "
-               + std::to_string(driveCount(*model));
+            + std::to_string(driveCount(*model));
     });
     EXPECT_EQ(text, "/ 0 same 1");
 }
@@ -711,7 +716,8 @@ TEST_F(MountNamespaceTest, OrdinaryUserSeesLabelsAndSerials)
         const std::string file = path(std::string(image.fsType) + ".img");
         char uuid[40];
         std::snprintf(uuid, sizeof uuid, "%08x-0000-4000-8000-000000000001", image.serial);
-        ASSERT_EQ(run(std::string("truncate -s ") + image.size + " " + file + " && " + image.mkfs + uuid + " " + file), 0);
+        ASSERT_EQ(run(std::string("truncate -s ") + image.size + " " + file + " && " + image.mkfs + uuid + " " + file),
+                  0);
         const std::string target = makeDir(image.fsType);
         mountAt("-o loop " + file, target);
     }

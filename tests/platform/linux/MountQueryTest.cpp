@@ -34,16 +34,15 @@ TEST_P(ExpectedMountTest, TellsTheTablesMountFromAnother)
 }
 
 INSTANTIATE_TEST_SUITE_P(Statx, ExpectedMountTest,
-    ::testing::Values(
-        MountCase{"SameMount", true, 42, 50, false, true},
-        MountCase{"AnotherMountOfTheSameVolume", true, 43, 50, false, false},
-        MountCase{"ReusedMountIdOfAnotherVolume", true, 42, 51, false, false},
-        MountCase{"BtrfsSubvolumeHasADeviceOfItsOwn", true, 42, 51, true, true},
-        MountCase{"BtrfsOfAnotherMount", true, 43, 51, true, false},
-        MountCase{"OldKernelSameDevice", false, 0, 50, false, true},
-        MountCase{"OldKernelAnotherDevice", false, 0, 51, false, false},
-        MountCase{"OldKernelBtrfsSubvolume", false, 0, 51, true, true}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+                         ::testing::Values(MountCase{"SameMount", true, 42, 50, false, true},
+                                           MountCase{"AnotherMountOfTheSameVolume", true, 43, 50, false, false},
+                                           MountCase{"ReusedMountIdOfAnotherVolume", true, 42, 51, false, false},
+                                           MountCase{"BtrfsSubvolumeHasADeviceOfItsOwn", true, 42, 51, true, true},
+                                           MountCase{"BtrfsOfAnotherMount", true, 43, 51, true, false},
+                                           MountCase{"OldKernelSameDevice", false, 0, 50, false, true},
+                                           MountCase{"OldKernelAnotherDevice", false, 0, 51, false, false},
+                                           MountCase{"OldKernelBtrfsSubvolume", false, 0, 51, true, true}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace kestra::linuxos

@@ -37,7 +37,10 @@ void expectEveryLine(const MountTable& table)
     }
 }
 
-TEST(MountTable, TextIsParsedWholeAcrossBlocks) { expectEveryLine(parseMountInfo(bigTable())); }
+TEST(MountTable, TextIsParsedWholeAcrossBlocks)
+{
+    expectEveryLine(parseMountInfo(bigTable()));
+}
 
 TEST(MountTable, FileIsReadWholeAcrossBlocks)
 {
@@ -114,44 +117,54 @@ TEST_P(MountLine, EveryFieldAsTheKernelMeantIt)
 MountRecord mount(int id, dev_t devno, std::string root, std::string target, std::string type, std::string source,
                   std::string superOptions = "rw", std::string options = "rw")
 {
-    return MountRecord{id, 1, devno, std::move(root), std::move(target), std::move(options),
-                       std::move(type), std::move(source), std::move(superOptions)};
+    return MountRecord{id,
+                       1,
+                       devno,
+                       std::move(root),
+                       std::move(target),
+                       std::move(options),
+                       std::move(type),
+                       std::move(source),
+                       std::move(superOptions)};
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, MountLine, testing::Values(
-    LineCase{"Plain", "36 1 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/sda3 rw,errors=continue",
-             mount(36, makedev(98, 0), "/mnt1", "/mnt2", "ext3", "/dev/sda3", "rw,errors=continue", "rw,noatime")},
-    LineCase{"SeveralOptionalFields", "40 1 0:5 / /a rw shared:2 master:1 propagate_from:3 unbindable - tmpfs t rw",
-             mount(40, makedev(0, 5), "/", "/a", "tmpfs", "t")},
-    LineCase{"Escapes", R"(41 1 8:1 /sub\134dir /mnt/My\040Disk\011\012 rw - fuse.a\040b //h/My\040Share ro,x=\134)",
-             mount(41, makedev(8, 1), "/sub\\dir", "/mnt/My Disk\t\n", "fuse.a b", "//h/My Share", "ro,x=\\")},
-    LineCase{"BackslashWithoutThreeOctalDigits", R"(42 1 8:1 / /a\08\1\ rw - ext4 \ rw)",
-             mount(42, makedev(8, 1), "/", R"(/a\08\1\)", "ext4", "\\")},
-    LineCase{"HighBytesAsWritten", R"(43 1 8:1 / /caf\303\251/é rw - ext4 /dev/sda1 rw)",
-             mount(43, makedev(8, 1), "/", "/caf\xc3\xa9/\xc3\xa9", "ext4", "/dev/sda1")},
-    LineCase{"EmptySource", "44 1 0:50 / /e rw - fuse.x  rw,user_id=0",
-             mount(44, makedev(0, 50), "/", "/e", "fuse.x", "", "rw,user_id=0")},
-    LineCase{"DeletedMountPoint", R"(45 1 8:1 / /gone\040(deleted) rw - ext4 /dev/sda1 rw)",
-             mount(45, makedev(8, 1), "/", "/gone (deleted)", "ext4", "/dev/sda1")},
-    LineCase{"LargeDeviceNumbers", "46 1 4095:1048575 / /b rw - ext4 /dev/x rw",
-             mount(46, makedev(4095, 1048575), "/", "/b", "ext4", "/dev/x")},
-    LineCase{"CarriageReturnAtTheEnd", "47 1 8:1 / /c rw - ext4 /dev/sda1 rw\r",
-             mount(47, makedev(8, 1), "/", "/c", "ext4", "/dev/sda1")},
-    LineCase{"CarriageReturnInAName", "48 1 8:1 / /c\rd rw - ext4 /dev/sda1 rw",
-             mount(48, makedev(8, 1), "/", "/c\rd", "ext4", "/dev/sda1")},
-    LineCase{"NoSeparator", "49 1 8:1 / /d rw ext4 /dev/sda1 rw", std::nullopt},
-    LineCase{"NoSuperOptions", "50 1 8:1 / /d rw - ext4 /dev/sda1", std::nullopt},
-    LineCase{"TrailingWord", "51 1 8:1 / /d rw - ext4 /dev/sda1 rw more", std::nullopt},
-    LineCase{"SignedId", "-52 1 8:1 / /d rw - ext4 /dev/sda1 rw", std::nullopt},
-    LineCase{"IdBeyondInt", "2147483648 1 8:1 / /d rw - ext4 /dev/sda1 rw", std::nullopt},
-    LineCase{"DeviceNumberWithTail", "53 1 8:1x / /d rw - ext4 /dev/sda1 rw", std::nullopt},
-    LineCase{"RawTab", "54 1 8:1 / /d\tx rw - ext4 /dev/sda1 rw", std::nullopt},
-    LineCase{"Nul", std::string("55 1 8:1 / /d\0x rw - ext4 /dev/sda1 rw", 38), std::nullopt},
-    LineCase{"EscapedNul", R"(56 1 8:1 / /d\000x rw - ext4 /dev/sda1 rw)", std::nullopt},
-    LineCase{"EscapeBeyondAByte", R"(57 1 8:1 / /d\400 rw - ext4 /dev/sda1 rw)", std::nullopt},
-    LineCase{"DoubleSpace", "58 1 8:1 /  /d rw - ext4 /dev/sda1 rw", std::nullopt},
-    LineCase{"Comment", "# 59 1 8:1 / /d rw - ext4 /dev/sda1 rw", std::nullopt},
-    LineCase{"Empty", "", std::nullopt}),
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MountLine,
+    testing::Values(
+        LineCase{"Plain", "36 1 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/sda3 rw,errors=continue",
+                 mount(36, makedev(98, 0), "/mnt1", "/mnt2", "ext3", "/dev/sda3", "rw,errors=continue", "rw,noatime")},
+        LineCase{"SeveralOptionalFields", "40 1 0:5 / /a rw shared:2 master:1 propagate_from:3 unbindable - tmpfs t rw",
+                 mount(40, makedev(0, 5), "/", "/a", "tmpfs", "t")},
+        LineCase{"Escapes",
+                 R"(41 1 8:1 /sub\134dir /mnt/My\040Disk\011\012 rw - fuse.a\040b //h/My\040Share ro,x=\134)",
+                 mount(41, makedev(8, 1), "/sub\\dir", "/mnt/My Disk\t\n", "fuse.a b", "//h/My Share", "ro,x=\\")},
+        LineCase{"BackslashWithoutThreeOctalDigits", R"(42 1 8:1 / /a\08\1\ rw - ext4 \ rw)",
+                 mount(42, makedev(8, 1), "/", R"(/a\08\1\)", "ext4", "\\")},
+        LineCase{"HighBytesAsWritten", R"(43 1 8:1 / /caf\303\251/é rw - ext4 /dev/sda1 rw)",
+                 mount(43, makedev(8, 1), "/", "/caf\xc3\xa9/\xc3\xa9", "ext4", "/dev/sda1")},
+        LineCase{"EmptySource", "44 1 0:50 / /e rw - fuse.x  rw,user_id=0",
+                 mount(44, makedev(0, 50), "/", "/e", "fuse.x", "", "rw,user_id=0")},
+        LineCase{"DeletedMountPoint", R"(45 1 8:1 / /gone\040(deleted) rw - ext4 /dev/sda1 rw)",
+                 mount(45, makedev(8, 1), "/", "/gone (deleted)", "ext4", "/dev/sda1")},
+        LineCase{"LargeDeviceNumbers", "46 1 4095:1048575 / /b rw - ext4 /dev/x rw",
+                 mount(46, makedev(4095, 1048575), "/", "/b", "ext4", "/dev/x")},
+        LineCase{"CarriageReturnAtTheEnd", "47 1 8:1 / /c rw - ext4 /dev/sda1 rw\r",
+                 mount(47, makedev(8, 1), "/", "/c", "ext4", "/dev/sda1")},
+        LineCase{"CarriageReturnInAName", "48 1 8:1 / /c\rd rw - ext4 /dev/sda1 rw",
+                 mount(48, makedev(8, 1), "/", "/c\rd", "ext4", "/dev/sda1")},
+        LineCase{"NoSeparator", "49 1 8:1 / /d rw ext4 /dev/sda1 rw", std::nullopt},
+        LineCase{"NoSuperOptions", "50 1 8:1 / /d rw - ext4 /dev/sda1", std::nullopt},
+        LineCase{"TrailingWord", "51 1 8:1 / /d rw - ext4 /dev/sda1 rw more", std::nullopt},
+        LineCase{"SignedId", "-52 1 8:1 / /d rw - ext4 /dev/sda1 rw", std::nullopt},
+        LineCase{"IdBeyondInt", "2147483648 1 8:1 / /d rw - ext4 /dev/sda1 rw", std::nullopt},
+        LineCase{"DeviceNumberWithTail", "53 1 8:1x / /d rw - ext4 /dev/sda1 rw", std::nullopt},
+        LineCase{"RawTab", "54 1 8:1 / /d\tx rw - ext4 /dev/sda1 rw", std::nullopt},
+        LineCase{"Nul", std::string("55 1 8:1 / /d\0x rw - ext4 /dev/sda1 rw", 38), std::nullopt},
+        LineCase{"EscapedNul", R"(56 1 8:1 / /d\000x rw - ext4 /dev/sda1 rw)", std::nullopt},
+        LineCase{"EscapeBeyondAByte", R"(57 1 8:1 / /d\400 rw - ext4 /dev/sda1 rw)", std::nullopt},
+        LineCase{"DoubleSpace", "58 1 8:1 /  /d rw - ext4 /dev/sda1 rw", std::nullopt},
+        LineCase{"Comment", "# 59 1 8:1 / /d rw - ext4 /dev/sda1 rw", std::nullopt},
+        LineCase{"Empty", "", std::nullopt}),
     [](const testing::TestParamInfo<LineCase>& line) { return std::string(line.param.name); });
 
 TEST(MountTable, EveryFixtureReadAsLibmountReadsIt)

@@ -24,10 +24,14 @@ TEST_P(CleanTextTest, MakesSystemNamesSafe)
 const std::string a252(252, 'a');
 const std::string a253(253, 'a');
 
-INSTANTIATE_TEST_SUITE_P(Names, CleanTextTest,
+INSTANTIATE_TEST_SUITE_P(
+    Names, CleanTextTest,
     ::testing::Values(
         CleanCase{"PlainTextStays", "/media/user/My Disk", 254, "/media/user/My Disk"},
-        CleanCase{"ControlCharactersBecomeQuestionMarks", "a\tb\nc\x7f" "d", 254, "a?b?c?d"},
+        CleanCase{"ControlCharactersBecomeQuestionMarks",
+                  "a\tb\nc\x7f"
+                  "d",
+                  254, "a?b?c?d"},
         CleanCase{"TerminalEscapeIsDefused", "\x1b]0;owned\x07\x1b[2J", 254, "?]0;owned??[2J"},
         CleanCase{"NonAsciiStays", "Müll €", 254, "Müll €"},
         CleanCase{"LongTextIsCutTo254", std::string(300, 'x'), 254, std::string(254, 'x')},
@@ -38,17 +42,25 @@ INSTANTIATE_TEST_SUITE_P(Names, CleanTextTest,
         CleanCase{"LabelIsCutToElevenBytes", "KESTRA-VOLUME", 11, "KESTRA-VOLU"},
         CleanCase{"LabelCutKeepsWholeCharacters", "ÄÄÄÄÄÄ", 11, "ÄÄÄÄÄ"},
         CleanCase{"StrayContinuationBytesBecomeQuestionMarks", std::string(20, '\x80'), 11, std::string(11, '?')},
-        CleanCase{"EightBitCsiIsDefused", "a\x9b" "2Jb", 254, "a?2Jb"},
-        CleanCase{"C1ControlAsUtf8IsDefused", "a\xC2\x9B" "2Jb", 254, "a?2Jb"},
+        CleanCase{"EightBitCsiIsDefused",
+                  "a\x9b"
+                  "2Jb",
+                  254, "a?2Jb"},
+        CleanCase{"C1ControlAsUtf8IsDefused",
+                  "a\xC2\x9B"
+                  "2Jb",
+                  254, "a?2Jb"},
         CleanCase{"LatinOneBytesBecomeQuestionMarks", "M\xFCll", 254, "M?ll"},
-        CleanCase{"OverlongSlashIsNotACharacter", "a\xC0\xAF" "b", 254, "a??b"},
+        CleanCase{"OverlongSlashIsNotACharacter",
+                  "a\xC0\xAF"
+                  "b",
+                  254, "a??b"},
         CleanCase{"TruncatedCharacterAtTheEnd", "ab\xE2\x82", 254, "ab??"},
         CleanCase{"RightToLeftOverrideIsDefused", "evil\u202Etxt.exe", 254, "evil?txt.exe"},
         CleanCase{"EveryBidiFormatCharacterIsDefused",
-            "\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069", 254,
-            "????????????"},
+                  "\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069", 254, "????????????"},
         CleanCase{"NeighboursOfBidiFormatCharactersStay", "\u061B\u200D\u2010\u2029\u202F\u2065\u206A", 254,
-            "\u061B\u200D\u2010\u2029\u202F\u2065\u206A"},
+                  "\u061B\u200D\u2010\u2029\u202F\u2065\u206A"},
         CleanCase{"ControlCharacterBeyondTheCutIsDropped", std::string(254, 'a') + "\x1b", 254, std::string(254, 'a')}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 

@@ -1,13 +1,13 @@
+#include "platform/linux/VolumeId.h"
 #include "platform/linux/BlkidLibrary.h"
 #include "platform/linux/BlockDevices.h"
 #include "platform/linux/MountQuery.h"
-#include "platform/linux/VolumeId.h"
 #include "tests/support/SystemProgram.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -32,7 +32,8 @@ TEST_P(SerialFromUuidTest, TakesTheVolumeSerial)
     EXPECT_EQ(serialFromUuidText(GetParam().uuid, GetParam().fsType), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Uuids, SerialFromUuidTest,
+INSTANTIATE_TEST_SUITE_P(
+    Uuids, SerialFromUuidTest,
     ::testing::Values(
         SerialCase{"FatSerialIsTheVolumeSerial", "1A2B-3C4D", "vfat", 0x1A2B3C4D},
         SerialCase{"ExfatSerialIsTheVolumeSerial", "1a2b-3c4d", "exfat", 0x1A2B3C4D},
@@ -108,12 +109,11 @@ TEST_P(KernelUuidTest, SettlesTheSerialOrLeavesItToLaterSources)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, KernelUuidTest,
-    ::testing::Values(
-        KernelUuidCase{"UuidGivesTheSerial", 0, 16, 0x1A, 0x1A000000u, true},
-        KernelUuidCase{"UuidOfZerosMeansNone", 0, 16, 0, std::nullopt, true},
-        KernelUuidCase{"ShortUuidIsNoAnswer", 0, 8, 0, std::nullopt, false},
-        KernelUuidCase{"NoIoctlNoAnswer", ENOTTY, 0, 0, std::nullopt, false}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+                         ::testing::Values(KernelUuidCase{"UuidGivesTheSerial", 0, 16, 0x1A, 0x1A000000u, true},
+                                           KernelUuidCase{"UuidOfZerosMeansNone", 0, 16, 0, std::nullopt, true},
+                                           KernelUuidCase{"ShortUuidIsNoAnswer", 0, 8, 0, std::nullopt, false},
+                                           KernelUuidCase{"NoIoctlNoAnswer", ENOTTY, 0, 0, std::nullopt, false}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(VolumeFacts, KnownAbsentSerialIsNotFilledFromLaterSources)
 {
@@ -154,8 +154,12 @@ TEST_F(ProbeImageTest, Ext4LabelAndUuid)
     if (mkfs.empty()) {
         GTEST_SKIP() << testing::notInstalled("mkfs.ext4");
     }
-    ASSERT_EQ(std::system(("truncate -s 8M " + path + " && " + mkfs + " -q -F -L 'KESTRA EXT4' "
-                           "-U 0fa1e2d3-c4b5-4a69-8877-665544332211 " + path + " 2>/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system(("truncate -s 8M " + path + " && " + mkfs
+                           + " -q -F -L 'KESTRA EXT4' "
+                             "-U 0fa1e2d3-c4b5-4a69-8877-665544332211 "
+                           + path + " 2>/dev/null")
+                              .c_str()),
+              0);
     VolumeFacts facts = probeVolume(path.c_str());
     EXPECT_EQ(facts.label, "KESTRA EXT4");
     EXPECT_EQ(facts.serial, 0x0FA1E2D3u);

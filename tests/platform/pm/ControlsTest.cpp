@@ -34,10 +34,10 @@ TEST_F(ControlsTest, ListBoxInsertsAtTheEndOrAtAPlaceAndEmpties)
         EXPECT_EQ(list->item(2)->text(), u"third €"_qs);
 
         EXPECT_EQ(WinSendDlgItemMsg(window, listId, LM_SETITEMTIPTEXT, MPFROMSHORT(2), MPFROMP("<i>a</i>")),
-            MRFROMLONG(TRUE));
+                  MRFROMLONG(TRUE));
         EXPECT_TRUE(list->item(2)->toolTip().contains(u"&lt;i&gt;a&lt;/i&gt;"_qs));
-        EXPECT_EQ(
-            WinSendDlgItemMsg(window, listId, LM_SETITEMTIPTEXT, MPFROMSHORT(3), MPFROMP("x")), MRFROMLONG(FALSE));
+        EXPECT_EQ(WinSendDlgItemMsg(window, listId, LM_SETITEMTIPTEXT, MPFROMSHORT(3), MPFROMP("x")),
+                  MRFROMLONG(FALSE));
 
         EXPECT_EQ(WinSendDlgItemMsg(window, listId, LM_DELETEALL, MPVOID(), MPVOID()), MRFROMLONG(TRUE));
         EXPECT_EQ(list->count(), 0);
@@ -96,7 +96,7 @@ TEST_F(ControlsTest, SliderAsksItsOwnerToDrawEachPartInWindowCoordinates)
     runTestDialog([&parts](QDialog& dialog) {
         auto* slider = dynamic_cast<Slider*>(child(dialog, sliderId));
         WinSendMsg(handleFromWidget(slider), SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE),
-            MPFROMSHORT(5));
+                   MPFROMSHORT(5));
         parts.clear();
         QImage shown = slider->grab().toImage();
         ASSERT_EQ(parts.size(), 4u);

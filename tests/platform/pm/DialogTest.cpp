@@ -3,9 +3,9 @@
 #include <QKeySequence>
 #include <QPushButton>
 
+#include <QtTest/QTest>
 #include <algorithm>
 #include <iterator>
-#include <QtTest/QTest>
 
 namespace kestra::pm::testing {
 namespace {
@@ -15,7 +15,7 @@ std::vector<Message> messagesSeen()
 {
     std::vector<Message> seen;
     std::copy_if(script().seen.begin(), script().seen.end(), std::back_inserter(seen),
-        [](const Message& message) { return message.msg != WM_DRAWITEM; });
+                 [](const Message& message) { return message.msg != WM_DRAWITEM; });
     return seen;
 }
 
@@ -81,12 +81,18 @@ struct InputCase {
 TEST_F(DialogTest, InputBecomesMessagesAndTheDefaultHandlingDismisses)
 {
     const InputCase cases[] = {
-        {"Escape", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); },
-            {WM_COMMAND, DID_CANCEL, ULONG{CMDSRC_OTHER}}, DID_CANCEL},
-        {"push button", [](QDialog& d) { QTest::mouseClick(child(d, buttonId), Qt::LeftButton); },
-            {WM_COMMAND, buttonId, ULONG{CMDSRC_PUSHBUTTON}}, buttonId},
-        {"Enter presses the default button", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Return); },
-            {WM_COMMAND, buttonId, ULONG{CMDSRC_PUSHBUTTON}}, buttonId},
+        {"Escape",
+         [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); },
+         {WM_COMMAND, DID_CANCEL, ULONG{CMDSRC_OTHER}},
+         DID_CANCEL},
+        {"push button",
+         [](QDialog& d) { QTest::mouseClick(child(d, buttonId), Qt::LeftButton); },
+         {WM_COMMAND, buttonId, ULONG{CMDSRC_PUSHBUTTON}},
+         buttonId},
+        {"Enter presses the default button",
+         [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Return); },
+         {WM_COMMAND, buttonId, ULONG{CMDSRC_PUSHBUTTON}},
+         buttonId},
         {"frame close", [](QDialog& d) { d.close(); }, {WM_CLOSE, 0, 0}, DID_CANCEL},
     };
     for (const InputCase& input : cases) {
@@ -136,9 +142,9 @@ TEST_F(DialogTest, TextsIconAndSwitchEntry)
     runTestDialog([pointer](QDialog& dialog) {
         HWND window = handleFromWidget(&dialog);
         EXPECT_EQ(WinSetWindowText(window,
-                      "Gr\xC3\xBC\xC3\x9F"
-                      "e"),
-            TRUE);
+                                   "Gr\xC3\xBC\xC3\x9F"
+                                   "e"),
+                  TRUE);
         EXPECT_EQ(dialog.windowTitle(), u"Grüße"_qs);
         EXPECT_EQ(WinSetDlgItemText(window, buttonId, "~Stop"), TRUE);
         EXPECT_EQ(static_cast<QPushButton*>(child(dialog, buttonId))->text(), u"&Stop"_qs);

@@ -8,16 +8,24 @@ namespace {
 
 constexpr SLDCDATA sliderData{sizeof(SLDCDATA), 11, 0, 0, 0};
 constexpr FRAMECDATA frameData{sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_SYSMENU, 0, 0};
-constexpr PRESPARAM fixedFont[]
-    = {{PP_FONTNAMESIZE, 0, "10.System Monospaced"}, {PP_FOREGROUNDCOLOR, 0x102030, nullptr}};
+constexpr PRESPARAM fixedFont[] = {{PP_FONTNAMESIZE, 0, "10.System Monospaced"},
+                                   {PP_FOREGROUNDCOLOR, 0x102030, nullptr}};
 
 constexpr DLGTITEM controls[] = {
     {WC_BUTTON, buttonId, "~Go & back", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT, 100, 0, 40, 14},
     {WC_BUTTON, helpId, "~Help", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_HELP, 141, 0, 40, 14},
     {WC_LISTBOX, listId, nullptr, WS_VISIBLE | LS_HORZSCROLL, 0, 40, 200, 40},
     {WC_STATIC, textId, "first", WS_VISIBLE | SS_TEXT, 0, 80, 200, 8, fixedFont},
-    {WC_SLIDER, sliderId, nullptr, WS_VISIBLE | SLS_OWNERDRAW | SLS_READONLY | SLS_RIBBONSTRIP, 0, 14, 100, 26, {},
-        &sliderData},
+    {WC_SLIDER,
+     sliderId,
+     nullptr,
+     WS_VISIBLE | SLS_OWNERDRAW | SLS_READONLY | SLS_RIBBONSTRIP,
+     0,
+     14,
+     100,
+     26,
+     {},
+     &sliderData},
     {WC_STATIC, iconStaticId, "#77", WS_VISIBLE | SS_ICON, 0, 0, 16, 14},
 };
 
@@ -27,7 +35,10 @@ const DLGTEMPLATE testTemplate{
 // One colour all over, with the mask's entry first in the palette.
 struct Plain {
     explicit Plain(int size, QColor colour)
-        : palette{0x00000000, colour.rgba()}, pixels(std::size_t(size) * size, 1) { }
+        : palette{0x00000000, colour.rgba()}
+        , pixels(std::size_t(size) * size, 1)
+    {
+    }
     std::vector<ULONG> palette;
     std::vector<UCHAR> pixels;
 };

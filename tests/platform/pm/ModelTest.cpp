@@ -117,8 +117,8 @@ TEST(SystemMenu, QueriesAndDeletionsByIdAndPosition)
 {
     auto systemMenu = makeSystemMenu(FCF_SYSMENU, FS_DLGBORDER);
     Menu& pullDown = pullDownOf(*systemMenu);
-    EXPECT_EQ(
-        static_cast<SHORT>(SHORT1FROMMR(pullDown.message(MM_ITEMIDFROMPOSITION, MPFROMSHORT(9), MPVOID()))), MIT_ERROR);
+    EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(pullDown.message(MM_ITEMIDFROMPOSITION, MPFROMSHORT(9), MPVOID()))),
+              MIT_ERROR);
     MENUITEM item;
     EXPECT_EQ(pullDown.message(MM_QUERYITEM, MPFROM2SHORT(SC_SYSMENU, FALSE), MPFROMP(&item)), MRFROMLONG(FALSE));
     // Not searched below unless asked.

@@ -1,6 +1,6 @@
+#include "platform/pm/Presentation.h"
 #include "platform/pm/Contrast.h"
 #include "platform/pm/PmStyles.h"
-#include "platform/pm/Presentation.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -66,7 +66,7 @@ TEST(Presentation, TheOtherColourOfAFixedPairHoldsTheContrast)
         EXPECT_EQ(text->autoFillBackground(), isDark) << "a static fills its own background only where it must";
         const QPalette& inHilited = hilited->palette();
         EXPECT_GE(contrastRatio(inHilited.color(QPalette::HighlightedText), inHilited.color(QPalette::Highlight)),
-            heldContrast);
+                  heldContrast);
         if (!isDark) {
             EXPECT_EQ(inList.color(QPalette::Text), light.color(QPalette::Text)) << "light themes look as before";
             EXPECT_EQ(inText.color(QPalette::Window), light.color(QPalette::Window));

@@ -125,8 +125,7 @@ TEST_P(SlowTerminal, DrawsInColourAndLeavesTheTypedKeys)
     EXPECT_EQ(after.c_lflag, before.c_lflag);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, SlowTerminal,
-                         ::testing::Values(SlowCase{"Late", true}, SlowCase{"Never", false}),
+INSTANTIATE_TEST_SUITE_P(Answers, SlowTerminal, ::testing::Values(SlowCase{"Late", true}, SlowCase{"Never", false}),
                          [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(TerminalScreenTest, NeedsCursorMovementAndColours)
@@ -151,7 +150,8 @@ TEST_F(TerminalScreenTest, WritesInTheMappedColoursAndPassesNoControlSequence)
     screen->_settextposition(3, 5);
     screen->_settextcolor(14);
     screen->_setbkcolor(1);
-    screen->_outtext("ab\x1b[2J\x9b" "c\x07");
+    screen->_outtext("ab\x1b[2J\x9b"
+                     "c\x07");
     screen.reset();
     const std::string sent = terminal.sent();
     // Row 3 is above what the screen has reached: it stays on its row, at column 5.
@@ -216,7 +216,10 @@ TEST_F(TerminalScreenTest, PutsAWideCharacterThatDoesNotFitOnTheNextRow)
     PseudoTerminal narrow(25, 20);
     auto screen = TerminalScreen::open(narrow.terminalSide());
     ASSERT_NE(screen, nullptr);
-    screen->_outtext((std::string(19, 'a') + "\xe6\x97\xa5" "b").c_str());
+    screen->_outtext((std::string(19, 'a')
+                      + "\xe6\x97\xa5"
+                        "b")
+                         .c_str());
     EXPECT_EQ(screen->_gettextposition().col, 4);
     screen.reset();
     EXPECT_NE(narrow.sent().find(std::string(19, 'a') + "\x1b(B\x1b[m\x1b[39;49m\r\n\r"), std::string::npos);
