@@ -119,6 +119,23 @@ void expectFiguresOfStatvfs(const HostAllocation& allocation, const std::string&
     EXPECT_EQ(allocation.availableUnits, figures.f_bavail);
 }
 
+// Processes that hold an entry of folder open: the queries that still wait.
+unsigned waitingQueries(const std::string& folder)
+{
+    unsigned count = 0;
+    std::error_code ignored;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", ignored)) {
+        for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", ignored)) {
+            const auto target = std::filesystem::read_symlink(fd.path(), ignored);
+            if (target.string().starts_with(folder + "/")) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
 class MountNamespaceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -229,6 +246,21 @@ protected:
         std::string text = readToEnd(report[0]);
         waitpid(program, nullptr, 0);
         return text;
+    }
+
+    // The FUSE servers killed: a query waiting on one of them ends, and so does its entry in folder.
+    void stopServersAndAwaitTheirQueries(const std::string& folder)
+    {
+        for (pid_t server : servers_) {
+            kill(server, SIGKILL);
+        }
+        for (pid_t server : servers_) {
+            waitpid(server, nullptr, 0);
+        }
+        servers_.clear();
+        for (int tries = 0; tries < 500 && waitingQueries(folder) != 0; ++tries) {
+            std::this_thread::sleep_for(20ms);
+        }
     }
 
     std::string dir_;
@@ -563,23 +595,6 @@ TEST_F(MountNamespaceTest, EveryBlockSizeGivesExactFiguresAsTheKernelAnswersThem
     }
 }
 
-// Processes that hold an entry of folder open: the queries that still wait.
-unsigned waitingQueries(const std::string& folder)
-{
-    unsigned count = 0;
-    std::error_code ignored;
-    for (const auto& process : std::filesystem::directory_iterator("/proc", ignored)) {
-        for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", ignored)) {
-            const auto target = std::filesystem::read_symlink(fd.path(), ignored);
-            if (target.string().starts_with(folder + "/")) {
-                ++count;
-                break;
-            }
-        }
-    }
-    return count;
-}
-
 TEST_F(MountNamespaceTest, NeverAnsweringShareWaitsOnceAcrossRuns)
 {
     const std::string runtime = makeDir("runtime");
@@ -619,16 +634,7 @@ TEST_F(MountNamespaceTest, NeverAnsweringShareWaitsOnceAcrossRuns)
     EXPECT_EQ(readFileText("statfs-calls"), "1\n");
 
     // The server goes away: its query ends, and the next run asks again.
-    for (pid_t server : servers_) {
-        kill(server, SIGKILL);
-    }
-    for (pid_t server : servers_) {
-        waitpid(server, nullptr, 0);
-    }
-    servers_.clear();
-    for (int tries = 0; tries < 500 && waitingQueries(runtime + "/kestra") != 0; ++tries) {
-        std::this_thread::sleep_for(20ms);
-    }
+    stopServersAndAwaitTheirQueries(runtime + "/kestra");
     EXPECT_EQ(waitingQueries(runtime + "/kestra"), 0u);
     std::istringstream answer(runChild(oneRun));
     int result = 0;
@@ -652,16 +658,7 @@ TEST_F(MountNamespaceTest, RefreshAsksAgainOnceTheWaitingQueryHasEnded)
     EXPECT_EQ(model->allocation(*index, allocation), ETIMEDOUT);
     model->refresh();
     EXPECT_EQ(model->allocation(*index, allocation), ETIMEDOUT);
-    for (pid_t server : servers_) {
-        kill(server, SIGKILL);
-    }
-    for (pid_t server : servers_) {
-        waitpid(server, nullptr, 0);
-    }
-    servers_.clear();
-    for (int tries = 0; tries < 500 && waitingQueries(runtime + "/kestra") != 0; ++tries) {
-        std::this_thread::sleep_for(20ms);
-    }
+    stopServersAndAwaitTheirQueries(runtime + "/kestra");
     model->refresh();
     EXPECT_EQ(model->allocation(*index, allocation), ENOTCONN);
 }
