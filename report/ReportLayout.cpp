@@ -10,8 +10,9 @@ namespace kestra {
 
 namespace {
 
-constexpr std::size_t capacityMarkColumn = 6;
-constexpr std::size_t freeMarkColumn = 21;
+// A mark stands in the second character of its field.
+constexpr std::size_t capacityMarkColumn = capacityFieldColumn + 1;
+constexpr std::size_t freeMarkColumn = freeFieldColumn + 1;
 constexpr std::size_t firstBlankedColumn = 36;
 constexpr std::size_t blankedColumns = 10;
 

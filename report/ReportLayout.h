@@ -18,6 +18,11 @@ inline constexpr std::size_t lineBufferSize = 1024; // the survey's scratch bloc
 inline constexpr std::size_t clearedScratchSize = 300;
 inline constexpr std::size_t fullLineWidth = 79; // columns of a drive line left unfilled
 
+// Where entry 29 puts a drive line's letter and its two number fields (numberFieldWidth each).
+inline constexpr std::size_t driveLetterColumn = 2;
+inline constexpr std::size_t capacityFieldColumn = 5;
+inline constexpr std::size_t freeFieldColumn = 20;
+
 // The message table entries the report reads. The storage of the two work entries holds the
 // unit ruler and the raw figures; their own texts are never shown.
 namespace reportEntry {

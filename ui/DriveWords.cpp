@@ -1,17 +1,15 @@
 #include "ui/DriveWords.h"
 
+#include "report/NumberText.h"
+#include "report/ReportLayout.h"
+
 #include <cstring>
 #include <string_view>
 
 namespace kestra {
 namespace {
 
-// Columns of the shown line: the letter and the two figure fields.
-constexpr std::size_t letterColumn = 2;
-constexpr std::size_t capacityColumn = 5;
-constexpr std::size_t freeColumn = 20;
-constexpr std::size_t fieldWidth = 13;
-constexpr std::size_t afterFields = freeColumn + fieldWidth;
+constexpr std::size_t afterFields = freeFieldColumn + numberFieldWidth;
 
 // The words of a text, one blank between them.
 std::string words(std::string_view text)
@@ -35,7 +33,7 @@ std::string words(std::string_view text)
 
 std::string field(std::string_view shown, std::size_t column)
 {
-    return column < shown.size() ? words(shown.substr(column, fieldWidth)) : std::string();
+    return column < shown.size() ? words(shown.substr(column, numberFieldWidth)) : std::string();
 }
 
 } // namespace
@@ -44,9 +42,9 @@ std::string driveWords(const DriveRecord& record, const char* line, const char* 
 {
     const std::string_view shown = std::strlen(line) > 0 ? std::string_view(line + 1) : std::string_view();
     std::string spoken;
-    spoken += letterColumn < shown.size() ? shown.substr(letterColumn, 2) : std::string_view();
-    spoken += ", capacity " + field(shown, capacityColumn) + ' ' + unitName;
-    spoken += ", free space " + field(shown, freeColumn) + ' ' + unitName;
+    spoken += driveLetterColumn < shown.size() ? shown.substr(driveLetterColumn, 2) : std::string_view();
+    spoken += ", capacity " + field(shown, capacityFieldColumn) + ' ' + unitName;
+    spoken += ", free space " + field(shown, freeFieldColumn) + ' ' + unitName;
     if (record.fsName[0] != '\0') {
         spoken += ", ";
         spoken += words(record.fsName);
@@ -80,8 +78,8 @@ std::string totalsWords(const char* line, const char* unitName)
 {
     const std::string_view shown = std::strlen(line) > 0 ? std::string_view(line + 1) : std::string_view();
     std::string spoken = afterFields < shown.size() ? words(shown.substr(afterFields)) : std::string();
-    spoken += ", capacity " + field(shown, capacityColumn) + ' ' + unitName;
-    spoken += ", free space " + field(shown, freeColumn) + ' ' + unitName;
+    spoken += ", capacity " + field(shown, capacityFieldColumn) + ' ' + unitName;
+    spoken += ", free space " + field(shown, freeFieldColumn) + ' ' + unitName;
     return spoken;
 }
 

@@ -71,17 +71,21 @@ LinuxControlProgram::LinuxControlProgram(std::unique_ptr<linuxos::DriveModel> mo
 {
 }
 
-std::string LinuxControlProgram::mountPoint(char letter) const
+const linuxos::HostDrive* LinuxControlProgram::driveOfLetter(char letter) const
 {
     const char name[] = {letter, ':', '\0'};
-    const linuxos::HostDrive* drive = model_->drive(indexOfDeviceName(name));
+    return model_->drive(indexOfDeviceName(name));
+}
+
+std::string LinuxControlProgram::mountPoint(char letter) const
+{
+    const linuxos::HostDrive* drive = driveOfLetter(letter);
     return drive == nullptr ? std::string() : drive->mountPoint;
 }
 
 std::string LinuxControlProgram::fileSystemType(char letter) const
 {
-    const char name[] = {letter, ':', '\0'};
-    const linuxos::HostDrive* drive = model_->drive(indexOfDeviceName(name));
+    const linuxos::HostDrive* drive = driveOfLetter(letter);
     return drive == nullptr ? std::string() : drive->fsType;
 }
 

@@ -28,6 +28,9 @@ public:
     std::string fileSystemType(char letter) const override;
 
 private:
+    // The drive of the last survey at that letter, or nullptr.
+    const linuxos::HostDrive* driveOfLetter(char letter) const;
+
     std::unique_ptr<linuxos::DriveModel> model_;
 };
 

@@ -248,6 +248,18 @@ protected:
         return text;
     }
 
+    // A share at target that never answers, with a runtime folder of the test's own whose
+    // queries folder holds the entries of the queries that wait.
+    void startDeadShare(std::string& queries, std::string& target)
+    {
+        const std::string runtime = makeDir("runtime");
+        ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+        ASSERT_EQ(setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1), 0);
+        queries = runtime + "/kestra";
+        target = makeDir("dead");
+        startFuse("stuck", target, "fsname=host:/dead,subtype=sshfs");
+    }
+
     // The FUSE servers killed: a query waiting on one of them ends, and so does its entry in folder.
     void stopServersAndAwaitTheirQueries(const std::string& folder)
     {
@@ -597,11 +609,9 @@ TEST_F(MountNamespaceTest, EveryBlockSizeGivesExactFiguresAsTheKernelAnswersThem
 
 TEST_F(MountNamespaceTest, NeverAnsweringShareWaitsOnceAcrossRuns)
 {
-    const std::string runtime = makeDir("runtime");
-    ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
-    ASSERT_EQ(setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1), 0);
-    const std::string target = makeDir("dead");
-    startFuse("stuck", target, "fsname=host:/dead,subtype=sshfs");
+    std::string queries;
+    std::string target;
+    ASSERT_NO_FATAL_FAILURE(startDeadShare(queries, target));
 
     // One run: a survey and the allocation query, its result and how long it took.
     auto oneRun = [&] {
@@ -630,12 +640,12 @@ TEST_F(MountNamespaceTest, NeverAnsweringShareWaitsOnceAcrossRuns)
     for (std::size_t later = 1; later < times.size(); ++later) {
         EXPECT_LT(times[later], 1000) << "run " << later;
     }
-    EXPECT_EQ(waitingQueries(runtime + "/kestra"), 1u);
+    EXPECT_EQ(waitingQueries(queries), 1u);
     EXPECT_EQ(readFileText("statfs-calls"), "1\n");
 
     // The server goes away: its query ends, and the next run asks again.
-    stopServersAndAwaitTheirQueries(runtime + "/kestra");
-    EXPECT_EQ(waitingQueries(runtime + "/kestra"), 0u);
+    stopServersAndAwaitTheirQueries(queries);
+    EXPECT_EQ(waitingQueries(queries), 0u);
     std::istringstream answer(runChild(oneRun));
     int result = 0;
     answer >> result;
@@ -644,11 +654,9 @@ TEST_F(MountNamespaceTest, NeverAnsweringShareWaitsOnceAcrossRuns)
 
 TEST_F(MountNamespaceTest, RefreshAsksAgainOnceTheWaitingQueryHasEnded)
 {
-    const std::string runtime = makeDir("runtime");
-    ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
-    ASSERT_EQ(setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1), 0);
-    const std::string target = makeDir("dead");
-    startFuse("stuck", target, "fsname=host:/dead,subtype=sshfs");
+    std::string queries;
+    std::string target;
+    ASSERT_NO_FATAL_FAILURE(startDeadShare(queries, target));
 
     auto model = makeLinuxDriveModel();
     model->refresh();
@@ -658,7 +666,7 @@ TEST_F(MountNamespaceTest, RefreshAsksAgainOnceTheWaitingQueryHasEnded)
     EXPECT_EQ(model->allocation(*index, allocation), ETIMEDOUT);
     model->refresh();
     EXPECT_EQ(model->allocation(*index, allocation), ETIMEDOUT);
-    stopServersAndAwaitTheirQueries(runtime + "/kestra");
+    stopServersAndAwaitTheirQueries(queries);
     model->refresh();
     EXPECT_EQ(model->allocation(*index, allocation), ENOTCONN);
 }
