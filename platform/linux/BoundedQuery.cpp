@@ -1,59 +1,14 @@
 #include "platform/linux/BoundedQuery.h"
 
-#include <algorithm>
+#include "platform/linux/QueryChild.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace kestra::linuxos {
-
-namespace {
-
-// Leaves the child only the answer pipe (returned, at 3), its claim on the mount (at 4, so
-// that the claim lasts as long as the child) and /dev/null on 0 to 2: a child stuck in the
-// kernel must not keep the program's output or sockets open after the program has ended.
-int isolateChild(int answerFd, int claimFd)
-{
-    constexpr int answerAt = 3;
-    constexpr int claimAt = 4;
-    auto answer = sys::duplicate(answerFd, 10);
-    auto claim = claimFd != -1 ? sys::duplicate(claimFd, 10) : ErrorOr<int>(Error{"fcntl", EBADF});
-    if (answer.isError()) {
-        return answerFd;
-    }
-    static_cast<void>(sys::dup2(answer.value(), answerAt));
-    int keep = answerAt;
-    if (!claim.isError() && !sys::dup2(claim.value(), claimAt).isError()) {
-        keep = claimAt;
-    }
-    static_cast<void>(sys::closeRange(static_cast<unsigned>(keep) + 1, ~0U));
-    auto null = sys::open("/dev/null", O_RDWR);
-    for (int standard = 0; standard < 3; ++standard) {
-        if (null.isError()) {
-            static_cast<void>(sys::close(standard));
-        } else if (null.value() != standard) {
-            static_cast<void>(sys::dup2(null.value(), standard));
-        }
-    }
-    if (!null.isError() && null.value() > keep) {
-        static_cast<void>(sys::close(null.value()));
-    }
-    return answerAt;
-}
-
-} // namespace
-
-void ChildReaper::reapEnded()
-{
-    std::erase_if(children_, [](pid_t pid) {
-        auto reaped = sys::waitpid(pid, nullptr, WNOHANG);
-        // ECHILD: someone else reaped it (SIGCHLD ignored); it is gone all the same.
-        return reaped.isError() || reaped.value() == pid;
-    });
-}
 
 ErrorOr<BoundedQuery> BoundedQuery::start(const MountIdentity& mount, std::chrono::steady_clock::time_point deadline,
                                           ChildReaper& reaper, sys::FileDescriptor claim)
@@ -64,23 +19,17 @@ ErrorOr<BoundedQuery> BoundedQuery::start(const MountIdentity& mount, std::chron
     }
     sys::FileDescriptor readEnd(ends.value()[0]);
     sys::FileDescriptor writeEnd(ends.value()[1]);
-    auto pid = sys::fork();
-    if (pid.isError()) {
-        return pid.error();
+    auto child = startQueryChild(mount, writeEnd.get(), claim.get());
+    if (child.isError()) {
+        return child.error();
     }
-    if (pid.value() == 0) {
-        // Only async-signal-safe calls from here: the parent may have threads.
-        int answerFd = isolateChild(writeEnd.release(), claim.release());
-        MountAnswers answers = queryMountPoint(mount);
-        static_cast<void>(sys::write(answerFd, &answers, sizeof answers));
-        _exit(0);
-    }
-    return BoundedQuery(pid.value(), std::move(readEnd), deadline, reaper);
+    return BoundedQuery(child.value().pid, std::move(child.value().stack), std::move(readEnd), deadline, reaper);
 }
 
-BoundedQuery::BoundedQuery(pid_t pid, sys::FileDescriptor answers, std::chrono::steady_clock::time_point deadline,
-                           ChildReaper& reaper)
+BoundedQuery::BoundedQuery(pid_t pid, ChildStack stack, sys::FileDescriptor answers,
+                           std::chrono::steady_clock::time_point deadline, ChildReaper& reaper)
     : pid_(pid)
+    , stack_(std::move(stack))
     , answers_(std::move(answers))
     , deadline_(deadline)
     , reaper_(&reaper)
@@ -89,6 +38,7 @@ BoundedQuery::BoundedQuery(pid_t pid, sys::FileDescriptor answers, std::chrono::
 
 BoundedQuery::BoundedQuery(BoundedQuery&& other) noexcept
     : pid_(std::exchange(other.pid_, 0))
+    , stack_(std::move(other.stack_))
     , answers_(std::move(other.answers_))
     , deadline_(other.deadline_)
     , reaper_(other.reaper_)
@@ -113,7 +63,7 @@ void BoundedQuery::release(bool kill)
     if (kill) {
         static_cast<void>(sys::kill(pid_, SIGKILL));
     }
-    reaper_->adopt(std::exchange(pid_, 0));
+    reaper_->adopt(std::exchange(pid_, 0), std::move(stack_));
     reaper_->reapEnded();
     answers_.reset();
 }
@@ -145,6 +95,7 @@ ErrorOr<MountAnswers> BoundedQuery::finish()
     }
     if (awaitEnd()) {
         static_cast<void>(sys::waitpid(std::exchange(pid_, 0), nullptr, 0));
+        stack_ = ChildStack();
         answers_.reset();
     } else {
         release(false);

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/linux/ChildReaper.h"
+#include "platform/linux/ChildStack.h"
 #include "platform/linux/ErrorOr.h"
 #include "platform/linux/MountQuery.h"
 #include "platform/linux/System.h"
 
 #include <chrono>
-#include <vector>
 
 #include <sys/types.h>
 
@@ -13,22 +14,6 @@ namespace kestra::linuxos {
 
 // How long a network or FUSE drive may take to answer.
 inline constexpr std::chrono::seconds queryBound{2};
-
-// Children that ended or were killed, waiting to be reaped. Reaping never blocks: a
-// child stuck in the kernel stays here, and the program can still end.
-class ChildReaper {
-public:
-    ChildReaper() = default;
-    ChildReaper(const ChildReaper&) = delete;
-    ChildReaper& operator=(const ChildReaper&) = delete;
-    ~ChildReaper() { reapEnded(); } // NOLINT(bugprone-exception-escape): reaping neither allocates nor throws
-
-    void adopt(pid_t pid) { children_.push_back(pid); }
-    void reapEnded();
-
-private:
-    std::vector<pid_t> children_;
-};
 
 // All of one mount's queries, made by a child process that sends its answers through a
 // pipe, so that a query stuck in the kernel holds the child and not this process. Several
@@ -52,12 +37,13 @@ public:
     ErrorOr<MountAnswers> finish();
 
 private:
-    BoundedQuery(pid_t pid, sys::FileDescriptor answers, std::chrono::steady_clock::time_point deadline,
-                 ChildReaper& reaper);
+    BoundedQuery(pid_t pid, ChildStack stack, sys::FileDescriptor answers,
+                 std::chrono::steady_clock::time_point deadline, ChildReaper& reaper);
     void release(bool kill);
     bool awaitEnd();
 
     pid_t pid_ = 0;
+    ChildStack stack_;
     sys::FileDescriptor answers_;
     std::chrono::steady_clock::time_point deadline_;
     ChildReaper* reaper_ = nullptr;

@@ -36,8 +36,8 @@ struct MountAnswers {
 };
 static_assert(std::is_trivially_copyable_v<MountAnswers>);
 
-// Asks the file system of that mount. Allocates nothing and uses only async-signal-safe
-// calls, so it may run in a child forked from a threaded program.
+// Asks the file system of that mount, in this process. Allocates nothing; a query's child
+// makes the same calls (MountQueryWith.h).
 MountAnswers queryMountPoint(const MountIdentity& mount);
 
 // Whether what statx told of a mount point is the mount expected: by its mount ID where the

@@ -4,9 +4,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,6 +194,58 @@ ErrorOr<pid_t> fork()
         return failed("fork");
     }
     return pid;
+}
+
+ErrorOr<pid_t> clone(int (*function)(void*), void* stack, int flags, void* argument)
+{
+    pid_t pid = ::clone(function, stack, flags, argument);
+    if (pid == -1) {
+        return failed("clone");
+    }
+    return pid;
+}
+
+ErrorOr<void*> mmap(std::size_t length, int protection, int flags)
+{
+    void* address = ::mmap(nullptr, length, protection, flags, -1, 0);
+    if (address == MAP_FAILED) {
+        return failed("mmap");
+    }
+    return address;
+}
+
+ErrorOr<Done> munmap(void* address, std::size_t length)
+{
+    if (::munmap(address, length) == -1) {
+        return failed("munmap");
+    }
+    return Done{};
+}
+
+ErrorOr<Done> mprotect(void* address, std::size_t length, int protection)
+{
+    if (::mprotect(address, length, protection) == -1) {
+        return failed("mprotect");
+    }
+    return Done{};
+}
+
+ErrorOr<Done> sigprocmask(int how, const sigset_t* set, sigset_t* old)
+{
+    int result = pthread_sigmask(how, set, old);
+    if (result != 0) {
+        return Error{"pthread_sigmask", result};
+    }
+    return Done{};
+}
+
+ErrorOr<struct rlimit> getrlimit(int resource)
+{
+    struct rlimit limit {};
+    if (::getrlimit(resource, &limit) == -1) {
+        return failed("getrlimit");
+    }
+    return limit;
 }
 
 ErrorOr<Done> kill(pid_t pid, int signal)

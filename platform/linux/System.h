@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstddef>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -34,6 +36,14 @@ ErrorOr<Done> mkdirAt(int directory, const char* path, mode_t mode);
 ErrorOr<bool> tryLock(int fd);
 ErrorOr<std::array<int, 2>> pipe2(int flags);
 ErrorOr<pid_t> fork();
+// A child that shares this process's memory (CLONE_VM) runs function on stack, the stack's
+// highest address.
+ErrorOr<pid_t> clone(int (*function)(void*), void* stack, int flags, void* argument);
+ErrorOr<void*> mmap(std::size_t length, int protection, int flags);
+ErrorOr<Done> munmap(void* address, std::size_t length);
+ErrorOr<Done> mprotect(void* address, std::size_t length, int protection);
+ErrorOr<Done> sigprocmask(int how, const sigset_t* set, sigset_t* old); // this thread's, pthread_sigmask
+ErrorOr<struct rlimit> getrlimit(int resource);
 ErrorOr<Done> kill(pid_t pid, int signal);
 // 0 while the child has not ended (with WNOHANG).
 ErrorOr<pid_t> waitpid(pid_t pid, int* status, int options);

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/linux/ErrorOr.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+
+namespace kestra::linuxos {
+
+// Before Linux 5.9 there is no close_range: each descriptor the limit allows is closed.
+template <typename Calls>
+void closeAbove(int keep)
+{
+    if (!Calls::closeRange(static_cast<unsigned>(keep) + 1, ~0U).isError()) {
+        return;
+    }
+    // The kernel allows no more than 2^20 descriptors by default (fs.nr_open).
+    constexpr rlim_t defaultLimit = 1024;
+    constexpr rlim_t mostLimit = rlim_t{1} << 20;
+    auto limit = Calls::fileLimit();
+    rlim_t end = limit.isError() ? defaultLimit : limit.value().rlim_cur;
+    if (end > mostLimit) {
+        end = mostLimit;
+    }
+    for (rlim_t fd = static_cast<rlim_t>(keep) + 1; fd < end; ++fd) {
+        static_cast<void>(Calls::close(static_cast<int>(fd)));
+    }
+}
+
+// Leaves a query's child only the answer pipe (returned, at 3), its claim on the mount (at 4,
+// so that the claim lasts as long as the child) and /dev/null on 0 to 2: a child stuck in the
+// kernel must not keep the program's output or sockets open after the program has ended.
+template <typename Calls>
+int isolateChild(int answerFd, int claimFd)
+{
+    constexpr int answerAt = 3;
+    constexpr int claimAt = 4;
+    constexpr int aboveBoth = 10;
+    auto answer = Calls::duplicate(answerFd, aboveBoth);
+    if (answer.isError()) {
+        return answerFd;
+    }
+    auto claim = claimFd != -1 ? Calls::duplicate(claimFd, aboveBoth) : ErrorOr<int>(Error{"fcntl", EBADF});
+    static_cast<void>(Calls::dup2(answer.value(), answerAt));
+    int keep = answerAt;
+    if (!claim.isError() && !Calls::dup2(claim.value(), claimAt).isError()) {
+        keep = claimAt;
+    }
+    closeAbove<Calls>(keep);
+    auto null = Calls::open("/dev/null", O_RDWR);
+    for (int standard = 0; standard < 3; ++standard) {
+        if (null.isError()) {
+            static_cast<void>(Calls::close(standard));
+        } else if (null.value() != standard) {
+            static_cast<void>(Calls::dup2(null.value(), standard));
+        }
+    }
+    if (!null.isError() && null.value() > keep) {
+        static_cast<void>(Calls::close(null.value()));
+    }
+    return answerAt;
+}
+
+} // namespace kestra::linuxos

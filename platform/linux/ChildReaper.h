@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/linux/ChildStack.h"
+
+#include <vector>
+
+#include <sys/types.h>
+
+namespace kestra::linuxos {
+
+// Children that ended or were killed, waiting to be reaped, with the memory they ran in.
+// Reaping never blocks: a child stuck in the kernel stays here, and the program can still end.
+class ChildReaper {
+public:
+    ChildReaper() = default;
+    ChildReaper(const ChildReaper&) = delete;
+    ChildReaper& operator=(const ChildReaper&) = delete;
+    ~ChildReaper();
+
+    void adopt(pid_t pid, ChildStack stack);
+    void reapEnded();
+
+private:
+    struct Child {
+        pid_t pid;
+        ChildStack stack;
+    };
+    std::vector<Child> children_;
+};
+
+} // namespace kestra::linuxos

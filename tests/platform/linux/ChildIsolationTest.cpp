@@ -1,0 +1,120 @@
+#include "platform/linux/ChildIsolation.h"
+
+#include "platform/linux/RawCalls.h"
+#include "platform/linux/SystemCalls.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace kestra::linuxos {
+namespace {
+
+// A descriptor table: descriptor to the name of the file it is open on.
+struct FakeCalls {
+    static inline std::map<int, std::string> table;
+    static inline bool hasCloseRange = true;
+    static inline ErrorOr<struct rlimit> limit = rlimit{64, 4096};
+
+    static int lowestFreeFrom(int lowest)
+    {
+        while (table.contains(lowest)) {
+            ++lowest;
+        }
+        return lowest;
+    }
+    static ErrorOr<int> open(const char* path, int /*flags*/)
+    {
+        int fd = lowestFreeFrom(0);
+        table[fd] = path;
+        return fd;
+    }
+    static ErrorOr<Done> close(int fd)
+    {
+        return table.erase(fd) != 0 ? ErrorOr<Done>(Done{}) : ErrorOr<Done>(Error{"close", EBADF});
+    }
+    static ErrorOr<int> duplicate(int fd, int lowest)
+    {
+        if (!table.contains(fd)) {
+            return Error{"fcntl", EBADF};
+        }
+        int copy = lowestFreeFrom(lowest);
+        table[copy] = table[fd];
+        return copy;
+    }
+    static ErrorOr<Done> dup2(int fd, int target)
+    {
+        table[target] = table.at(fd);
+        return Done{};
+    }
+    static ErrorOr<Done> closeRange(unsigned first, unsigned /*last*/)
+    {
+        if (!hasCloseRange) {
+            return Error{"close_range", ENOSYS};
+        }
+        std::erase_if(table, [first](const auto& entry) { return entry.first >= static_cast<int>(first); });
+        return Done{};
+    }
+    static ErrorOr<struct rlimit> fileLimit() { return limit; }
+};
+
+struct IsolationCase {
+    const char* name;
+    bool hasCloseRange;
+    ErrorOr<struct rlimit> limit;
+};
+
+class ChildIsolationTest : public ::testing::TestWithParam<IsolationCase> {};
+
+// The program's output, a socket and a descriptor near the limit must all be closed, or a
+// stuck child keeps them open after the program has ended.
+TEST_P(ChildIsolationTest, KeepsOnlyTheAnswerPipeAndTheClaim)
+{
+    FakeCalls::table = {{0, "tty"},         {1, "output"}, {2, "tty"},      {3, "socket"},
+                        {7, "answer pipe"}, {9, "claim"},  {40, "library"}, {1000, "near the limit"}};
+    FakeCalls::hasCloseRange = GetParam().hasCloseRange;
+    FakeCalls::limit = GetParam().limit;
+
+    EXPECT_EQ(isolateChild<FakeCalls>(7, 9), 3);
+    const std::map<int, std::string> expected{
+        {0, "/dev/null"}, {1, "/dev/null"}, {2, "/dev/null"}, {3, "answer pipe"}, {4, "claim"}};
+    EXPECT_EQ(FakeCalls::table, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ChildIsolationTest,
+                         ::testing::Values(IsolationCase{"CloseRange", true, rlimit{64, 4096}},
+                                           IsolationCase{"NoCloseRangeUpToTheLimit", false, rlimit{1001, 4096}},
+                                           IsolationCase{"NoCloseRangeUnlimited", false,
+                                                         rlimit{RLIM_INFINITY, RLIM_INFINITY}},
+                                           IsolationCase{"NoCloseRangeNorLimit", false, Error{"prlimit64", EPERM}}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+#if KESTRA_RAW_CALLS
+// The child's calls go to the kernel without the C library: they must answer as its wrappers do.
+TEST(RawCallsTest, AnswerAsTheCLibrarysWrappers)
+{
+    auto missing = RawCalls::openAt(AT_FDCWD, "/nonexistent/kestra", O_RDONLY);
+    auto missingToo = SystemCalls::openAt(AT_FDCWD, "/nonexistent/kestra", O_RDONLY);
+    ASSERT_TRUE(missing.isError());
+    EXPECT_EQ(missing.error().code, missingToo.error().code);
+
+    auto root = RawCalls::openAt(AT_FDCWD, "/", O_RDONLY | O_DIRECTORY);
+    ASSERT_FALSE(root.isError());
+    EXPECT_NE(fcntl(root.value(), F_GETFD) & FD_CLOEXEC, 0);
+    auto space = RawCalls::fstatfs(root.value());
+    auto spaceToo = SystemCalls::fstatfs(root.value());
+    ASSERT_FALSE(space.isError());
+    EXPECT_EQ(space.value().f_type, spaceToo.value().f_type);
+    auto status = RawCalls::statx(root.value(), "", AT_EMPTY_PATH, STATX_MNT_ID);
+    auto statusToo = SystemCalls::statx(root.value(), "", AT_EMPTY_PATH, STATX_MNT_ID);
+    ASSERT_FALSE(status.isError());
+    EXPECT_EQ(status.value().stx_ino, statusToo.value().stx_ino);
+    EXPECT_EQ(RawCalls::fileLimit().value().rlim_cur, SystemCalls::fileLimit().value().rlim_cur);
+    EXPECT_FALSE(RawCalls::close(root.value()).isError());
+    EXPECT_EQ(RawCalls::fstat(root.value()).error().code, EBADF);
+}
+#endif
+
+} // namespace
+} // namespace kestra::linuxos
