@@ -10,6 +10,12 @@
 #include <cstring>
 #include <new>
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#endif
+
 #include <sched.h>
 #include <signal.h>
 #include <unistd.h>
@@ -77,9 +83,10 @@ ErrorOr<pid_t> shareMemoryWith(ChildTask& task, const ChildStack& stack)
 
 ErrorOr<pid_t> startChild(ChildTask& task, const ChildStack& stack)
 {
-    if constexpr (shareMemory) {
+    // valgrind ends a program that starts such a child; some emulators refuse it, and there a
+    // fork does the same.
+    if (shareMemory && RUNNING_ON_VALGRIND == 0) {
         auto pid = shareMemoryWith(task, stack);
-        // Where clone cannot share memory (valgrind, some emulators) a fork does the same.
         if (!pid.isError() || (pid.error().code != EINVAL && pid.error().code != ENOSYS)) {
             return pid;
         }
