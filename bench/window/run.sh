@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Start to the report shown, against a bare Qt dialog started and shown the same way
-# (hyperfine), then the cost of a Refresh of 24 drives.
+# Start to the report shown, against a bare Qt dialog started and shown the same way (the two in
+# turn, timed from the start of the process to the first paint of its window, not to its end),
+# then the cost of a Refresh of 24 drives.
 #   bench/window/run.sh [BUILD_DIR]      (default: build-bench, configured and built here)
 # On a real X server: the one in DISPLAY, or a private Xvfb. QT_QPA_PLATFORM=offscreen
 # measures without any window system (there an empty dialog loads no fonts at all).
@@ -15,10 +16,5 @@ fi
 bench=$build/bench/window/kestra_window_bench
 cmake --build "$build" --target kestra_window_bench >/dev/null
 echo "window system: ${QT_QPA_PLATFORM:-xcb}"
-hyperfine --warmup 5 --runs 60 -N --export-csv "$build/bench/window/start.csv" \
-  -n bare "$bench --bare" -n kestra "$bench"
-# Columns: command, mean, stddev, median, ...
-awk -F, '$1 == "bare" { mean = $2; median = $4 } $1 == "kestra" { kmean = $2; kmedian = $4 }
-  END { printf "start to shown, kestra/bare: mean %.2f, median %.2f (goal: at most 1.2)\n", kmean / mean, kmedian / median }' \
-  "$build/bench/window/start.csv"
+"$bench" --pairs 80
 "$bench" --refreshes 200

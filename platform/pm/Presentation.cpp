@@ -22,14 +22,16 @@ constexpr QRgb hiliteForegroundColour = 0xFFFFFF;
 constexpr QRgb hiliteBackgroundColour = 0x808080;
 
 // The desktop's answer for the fixed font is not always a fixed-pitch font (some platform
-// themes hand their general font for every role); the columns need one.
-QFont fixedPitchFont()
+// themes hand their general font for every role); the columns need one. Each candidate is
+// asked at the size it is for, so that the font loaded for the question is the one drawn with.
+QFont fixedPitchFont(int points)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(points);
     if (QFontInfo(font).fixedPitch()) {
         return font;
     }
-    font = QFont(QStringLiteral("monospace"));
+    font = QFont(QStringLiteral("monospace"), points);
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     if (QFontInfo(font).fixedPitch()) {
@@ -37,7 +39,7 @@ QFont fixedPitchFont()
     }
     for (const QString& family : QFontDatabase::families()) {
         if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family)) {
-            return QFont(family);
+            return QFont(family, points);
         }
     }
     return font;
@@ -88,9 +90,10 @@ QFont fontFromNameSize(PCSZ nameSize, const QFont& fallback)
         return fallback;
     }
     QString face = text.mid(dot + 1);
-    QFont font = face == u"System Monospaced" ? fixedPitchFont() : QFont(face);
-    font.setPointSize(points);
-    return font;
+    if (face == u"System Monospaced") {
+        return fixedPitchFont(points);
+    }
+    return QFont(face, points);
 }
 
 void applyPresParams(QWidget& widget, std::span<const PRESPARAM> presParams)

@@ -3,7 +3,9 @@
 #include "platform/pm/PmWin.h"
 
 #include <QApplication>
+#include <fontconfig/fontconfig.h>
 #include <memory>
+#include <thread>
 #include <unordered_set>
 
 namespace kestra::pm {
@@ -31,11 +33,15 @@ HAB WinInitialize(ULONG)
 {
     Session& state = session();
     if (QApplication::instance() == nullptr) {
+        // Reading the font configuration is most of what the first window's fonts cost; a thread
+        // does it while the application object connects to the display, which is mostly waiting.
+        std::thread fontConfiguration([] { FcInit(); });
         static int argumentCount = 1;
         static char programName[] = "kestra";
         static char* arguments[] = {programName, nullptr};
         state.ownApplication = std::make_unique<QApplication>(argumentCount, arguments);
         QGuiApplication::setDesktopFileName(QStringLiteral("kestra"));
+        fontConfiguration.join();
     }
     HAB hab = nextHandle();
     state.anchors.insert(hab);
