@@ -39,7 +39,8 @@ public:
     const char* entry(std::uint32_t number) const { return entries_[number - 1]; }
 
 private:
-    // One block for all the entries: the pages a fixed room for each would touch cost more.
+    // One block for all the entries, in their order: the pages a fixed room for each would
+    // touch cost more.
     std::unique_ptr<char[]> storage_;
     char* entries_[messageCount] = {};
 };
