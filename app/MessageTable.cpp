@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace kestra {
 
@@ -53,6 +54,34 @@ private:
     char last_ = 0;
 };
 
+std::uint8_t decodedValue(std::uint8_t stored, std::uint8_t key, std::uint8_t position)
+{
+    return static_cast<std::uint8_t>(stored - (key + position));
+}
+
+std::uint8_t keyAfterBlank(std::uint8_t key)
+{
+    return static_cast<std::uint8_t>(key + decoder::blankOffset);
+}
+
+// Whether a stored text may decode longer than it is stored: only a name escape lengthens one.
+// Runs the key on over the text, hidden tail and all, as decodeEntry does.
+bool mayLengthen(const unsigned char* text, std::size_t length, std::uint8_t& key)
+{
+    bool lengthens = false;
+    std::uint8_t position = 0;
+    for (std::size_t read = 0; read < length && text[read] != 0; ++read) {
+        if (text[read] == ' ') {
+            key = keyAfterBlank(key);
+            continue;
+        }
+        lengthens = lengthens || decodedValue(text[read], key, position) == decoder::nameEscape;
+        ++position;
+        key = text[read];
+    }
+    return lengthens;
+}
+
 // Decodes one text from its copy in the work area into its storage; returns the key after it.
 std::uint8_t decodeEntry(const char* copy, char* storage, std::uint8_t key, std::string_view programName)
 {
@@ -61,13 +90,13 @@ std::uint8_t decodeEntry(const char* copy, char* storage, std::uint8_t key, std:
     for (std::size_t read = 0; read < readLimit; ++read) {
         const auto stored = static_cast<std::uint8_t>(copy[read]);
         if (stored == ' ') {
-            key = static_cast<std::uint8_t>(key + decoder::blankOffset);
+            key = keyAfterBlank(key);
             continue;
         }
         if (stored == 0) {
             break;
         }
-        auto decoded = static_cast<std::uint8_t>(stored - (key + position));
+        auto decoded = decodedValue(stored, key, position);
         if (decoded == decoder::lineBreakMarker) {
             decoded = '\n';
         }
@@ -96,7 +125,7 @@ std::uint8_t decodeEntry(const char* copy, char* storage, std::uint8_t key, std:
             text.terminate();
             for (++read; read < readLimit && copy[read] != 0; ++read) {
                 const auto hidden = static_cast<std::uint8_t>(copy[read]);
-                key = hidden == ' ' ? static_cast<std::uint8_t>(key + decoder::blankOffset) : hidden;
+                key = hidden == ' ' ? keyAfterBlank(key) : hidden;
             }
             return key;
         default:
@@ -112,11 +141,34 @@ std::uint8_t decodeEntry(const char* copy, char* storage, std::uint8_t key, std:
 
 MessageTable::MessageTable(const StoredText (&stored)[messageCount])
 {
+    std::size_t rooms[messageCount];
+    std::size_t total = 0;
+    std::uint8_t key = decoder::startValue;
     for (std::uint32_t index = 0; index < messageCount; ++index) {
         const std::size_t length = std::min(stored[index].length, storedCharacters);
+        const bool lengthens = mayLengthen(stored[index].bytes, length, key);
+        const std::uint32_t number = index + 1;
+        const bool work = number == capacityWorkEntry || number == freeWorkEntry;
+        rooms[index] = lengthens || work ? messageStorage : length + 1;
+        total += rooms[index];
+    }
+    storage_ = std::make_unique<char[]>(total);
+    char* room = storage_.get();
+    for (std::uint32_t index = 0; index < messageCount; ++index) {
+        entries_[index] = room;
+        const std::size_t length = std::min(stored[index].length, storedCharacters);
         if (length != 0) {
-            std::memcpy(entries_[index], stored[index].bytes, length);
+            std::memcpy(room, stored[index].bytes, length);
         }
+        room += rooms[index];
+    }
+}
+
+MessageTable::MessageTable()
+    : storage_(std::make_unique<char[]>(messageCount * messageStorage))
+{
+    for (std::uint32_t index = 0; index < messageCount; ++index) {
+        entries_[index] = storage_.get() + index * messageStorage;
     }
 }
 

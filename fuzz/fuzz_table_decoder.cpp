@@ -35,6 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kestra::decodeMessageTable(*table, workArea.get(), textEdition ? kestra::textEditionName : kestra::windowedName);
     for (std::uint32_t number = 1; number <= kestra::messageCount; ++number) {
         check(std::memchr(table->entry(number), 0, kestra::messageStorage) != nullptr, "entry stays terminated");
+        // The entries lie in order in one block, where the sanitizer cannot see a text run into
+        // the next entry's room.
+        if (number < kestra::messageCount) {
+            check(table->entry(number) + std::strlen(table->entry(number)) < table->entry(number + 1),
+                  "text ends before the next entry");
+        }
     }
     return 0;
 }

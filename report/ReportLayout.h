@@ -26,8 +26,8 @@ inline constexpr std::size_t freeFieldColumn = 20;
 // The message table entries the report reads. The storage of the two work entries holds the
 // unit ruler and the raw figures; their own texts are never shown.
 namespace reportEntry {
-inline constexpr std::uint32_t capacityWork = 19;
-inline constexpr std::uint32_t freeWork = 20;
+inline constexpr std::uint32_t capacityWork = capacityWorkEntry;
+inline constexpr std::uint32_t freeWork = freeWorkEntry;
 inline constexpr std::uint32_t separator = 23;
 inline constexpr std::uint32_t captions = 24;
 inline constexpr std::uint32_t grandTotal = 28;

@@ -130,5 +130,58 @@ TEST(DecodeMessageTable, TextsLongerThanTheirStorageStayInIt)
     EXPECT_STREQ(decoded.entry(4), "");
 }
 
+TEST(DecodeMessageTable, LengthenedTextsKeepTheFullRoomHoweverStored)
+{
+    // The room is judged from the stored form before decoding, so blanks and other escapes
+    // around the name escapes must not hide them.
+    const auto names = [](StoredWriter& stored, unsigned blanksInside) {
+        for (int i = 0; i < 40; ++i) {
+            stored.text(lineBreak).blanks(blanksInside).text(std::string(1, static_cast<char>(decoder::nameEscape)));
+        }
+    };
+    struct Case {
+        const char* name;
+        unsigned blanksInside;
+        std::string before;
+    };
+    const Case cases[] = {
+        {"name escapes alone", 0, ""},
+        {"blanks inside each escape", 2, ""},
+        {"after a quote escape", 0, "x" + quotePair},
+        {"after plain text and blanks", 1, "x y"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        StoredWriter stored;
+        stored.text("a" + endPair).hidden("tail").nextEntry().blanks(1).text(each.before);
+        names(stored, each.blanksInside);
+        stored.nextEntry().text("intact");
+        StoredTable table(stored.entries());
+        MessageTable& decoded = table.decoded(textEditionName);
+        EXPECT_EQ(std::strlen(decoded.entry(2)), messageStorage - 1);
+        EXPECT_STREQ(decoded.entry(3), "intact");
+    }
+}
+
+TEST(MessageTable, WorkEntriesKeepTheFullRoomWhateverTheirTexts)
+{
+    // The report writes the ruler and the raw figures into these two entries.
+    StoredWriter stored;
+    for (std::uint32_t number = 1; number <= messageCount; ++number) {
+        stored.text("t").nextEntry();
+    }
+    StoredTable table(stored.entries());
+    MessageTable& decoded = table.decoded();
+    for (const std::uint32_t work : {capacityWorkEntry, freeWorkEntry}) {
+        std::memset(decoded.entry(work), 'w', messageStorage - 1);
+        decoded.entry(work)[messageStorage - 1] = 0;
+    }
+    for (std::uint32_t number = 1; number <= messageCount; ++number) {
+        const bool work = number == capacityWorkEntry || number == freeWorkEntry;
+        EXPECT_EQ(std::string(decoded.entry(number)), work ? std::string(messageStorage - 1, 'w') : "t")
+            << "entry " << number;
+    }
+}
+
 } // namespace
 } // namespace kestra

@@ -36,8 +36,6 @@ std::string columns(const std::string& text, std::size_t from, std::size_t to)
 const std::string separatorText = "\n" + std::string(79, '-');
 const std::string fillerText(79, '.');
 
-const StoredText noTexts[messageCount] = {};
-
 void setEntry(MessageTable& table, std::uint32_t number, const std::string& text)
 {
     std::snprintf(table.entry(number), messageStorage, "%s", text.c_str());
@@ -46,7 +44,7 @@ void setEntry(MessageTable& table, std::uint32_t number, const std::string& text
 // Only the entries the report reads, worded to the report's layout.
 std::unique_ptr<MessageTable> layoutTable()
 {
-    auto table = std::make_unique<MessageTable>(noTexts);
+    auto table = std::make_unique<MessageTable>();
     setEntry(*table, reportEntry::capacityWork, "work one");
     setEntry(*table, reportEntry::freeWork, "work two");
     setEntry(*table, reportEntry::separator, separatorText);

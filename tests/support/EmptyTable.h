@@ -6,21 +6,11 @@
 
 namespace kestra::testing {
 
-// A table of empty texts: decoding leaves every entry empty, so a test writes the few
-// entries it relies on by hand.
-inline const StoredText (&emptyStoredTexts())[messageCount]
-{
-    static const unsigned char nothing[1] = {0};
-    static StoredText texts[messageCount];
-    for (StoredText& text : texts) {
-        text = StoredText{nothing, 0};
-    }
-    return texts;
-}
-
+// A table of empty texts with the full room in every entry, so a test writes the few entries
+// it relies on by hand.
 inline std::unique_ptr<MessageTable> makeEmptyTable()
 {
-    return std::make_unique<MessageTable>(emptyStoredTexts());
+    return std::make_unique<MessageTable>();
 }
 
 } // namespace kestra::testing
