@@ -95,7 +95,7 @@ ErrorOr<MountAnswers> BoundedQuery::finish()
     }
     if (awaitEnd()) {
         static_cast<void>(sys::waitpid(std::exchange(pid_, 0), nullptr, 0));
-        stack_ = ChildStack();
+        stack_ = ChildStack(); // reaped: its stack is free
         answers_.reset();
     } else {
         release(false);

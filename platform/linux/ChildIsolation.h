@@ -16,7 +16,7 @@ void closeAbove(int keep)
     if (!Calls::closeRange(static_cast<unsigned>(keep) + 1, ~0U).isError()) {
         return;
     }
-    // The kernel allows no more than 2^20 descriptors by default (fs.nr_open).
+    // A cap for limits raised far past what programs open (fs.nr_open's default, 2^20).
     constexpr rlim_t defaultLimit = 1024;
     constexpr rlim_t mostLimit = rlim_t{1} << 20;
     auto limit = Calls::fileLimit();

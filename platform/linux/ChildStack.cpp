@@ -11,7 +11,8 @@ namespace kestra::linuxos {
 
 namespace {
 
-// A query's deepest frame holds one path part (PATH_MAX) and the btrfs answer: a few KiB.
+// A query's deepest chain of frames holds one path part (PATH_MAX) or the btrfs answer, and a
+// few statx copies: under 8 KiB.
 constexpr std::size_t stackBytes = std::size_t{64} * 1024;
 
 } // namespace

@@ -66,28 +66,13 @@ int runQuery(void* argument)
     return 0;
 }
 
-ErrorOr<pid_t> shareMemoryWith(ChildTask& task, const ChildStack& stack)
-{
-    // A handler would run in the child on this thread's state; SIGKILL still ends it.
-    sigset_t all;
-    sigset_t old;
-    sigfillset(&all);
-    auto blocked = sys::sigprocmask(SIG_SETMASK, &all, &old);
-    if (blocked.isError()) {
-        return blocked.error();
-    }
-    auto pid = sys::clone(runQuery, stack.top(), CLONE_VM | SIGCHLD, &task);
-    static_cast<void>(sys::sigprocmask(SIG_SETMASK, &old, nullptr));
-    return pid;
-}
-
 ErrorOr<pid_t> startChild(ChildTask& task, const ChildStack& stack)
 {
-    // valgrind ends a program that starts such a child; some emulators refuse it, and there a
-    // fork does the same.
+    // valgrind ends a program that starts such a child; a sandbox or an emulator may refuse it,
+    // and there a fork does the same. Out of memory or processes, a fork would fail too.
     if (shareMemory && RUNNING_ON_VALGRIND == 0) {
-        auto pid = shareMemoryWith(task, stack);
-        if (!pid.isError() || (pid.error().code != EINVAL && pid.error().code != ENOSYS)) {
+        auto pid = sys::clone(runQuery, stack.top(), CLONE_VM | SIGCHLD, &task);
+        if (!pid.isError() || pid.error().code == EAGAIN || pid.error().code == ENOMEM) {
             return pid;
         }
     }
@@ -97,6 +82,22 @@ ErrorOr<pid_t> startChild(ChildTask& task, const ChildStack& stack)
         runQuery(&task);
         _exit(0);
     }
+    return pid;
+}
+
+// The child starts with every signal blocked: a handler would run the program's code, in the
+// program's memory where the child shares it. SIGKILL still ends it.
+ErrorOr<pid_t> startBlocked(ChildTask& task, const ChildStack& stack)
+{
+    sigset_t all;
+    sigset_t old;
+    sigfillset(&all);
+    auto blocked = sys::threadSignalMask(SIG_SETMASK, &all, &old);
+    if (blocked.isError()) {
+        return blocked.error();
+    }
+    auto pid = startChild(task, stack);
+    static_cast<void>(sys::threadSignalMask(SIG_SETMASK, &old, nullptr));
     return pid;
 }
 
@@ -113,7 +114,7 @@ ErrorOr<QueryChild> startQueryChild(const MountIdentity& mount, int answerFd, in
     char* path = data + sizeof(ChildTask);
     std::memcpy(path, mount.path, pathBytes);
     auto* task = new (data) ChildTask{MountIdentity{path, mount.mountId, mount.devno}, answerFd, claimFd};
-    auto pid = startChild(*task, stack.value());
+    auto pid = startBlocked(*task, stack.value());
     if (pid.isError()) {
         return pid.error();
     }

@@ -16,7 +16,7 @@ struct QueryChild {
 
 // Starts the child, which writes the mount's answers to answerFd and holds claimFd (-1 for
 // none) while it lives. Both descriptors stay this process's to close. The child has its own
-// copy of everything it reads, and blocks every signal.
+// copy of everything it reads, and blocks every signal the C library lets a program block.
 ErrorOr<QueryChild> startQueryChild(const MountIdentity& mount, int answerFd, int claimFd);
 
 } // namespace kestra::linuxos

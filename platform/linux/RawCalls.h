@@ -98,6 +98,7 @@ struct RawCalls {
     {
         return intResult("fcntl", raw::call(SYS_fcntl, fd, F_DUPFD_CLOEXEC, lowest));
     }
+    // dup3, which unlike dup2 refuses fd == target: the child's sources are never targets.
     static ErrorOr<Done> dup2(int fd, int target) { return doneResult("dup3", raw::retried(SYS_dup3, fd, target, 0)); }
     static ErrorOr<Done> closeRange(unsigned first, unsigned last)
     {

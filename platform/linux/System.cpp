@@ -230,7 +230,7 @@ ErrorOr<Done> mprotect(void* address, std::size_t length, int protection)
     return Done{};
 }
 
-ErrorOr<Done> sigprocmask(int how, const sigset_t* set, sigset_t* old)
+ErrorOr<Done> threadSignalMask(int how, const sigset_t* set, sigset_t* old)
 {
     int result = pthread_sigmask(how, set, old);
     if (result != 0) {

@@ -42,7 +42,7 @@ ErrorOr<pid_t> clone(int (*function)(void*), void* stack, int flags, void* argum
 ErrorOr<void*> mmap(std::size_t length, int protection, int flags);
 ErrorOr<Done> munmap(void* address, std::size_t length);
 ErrorOr<Done> mprotect(void* address, std::size_t length, int protection);
-ErrorOr<Done> sigprocmask(int how, const sigset_t* set, sigset_t* old); // this thread's, pthread_sigmask
+ErrorOr<Done> threadSignalMask(int how, const sigset_t* set, sigset_t* old); // pthread_sigmask
 ErrorOr<struct rlimit> getrlimit(int resource);
 ErrorOr<Done> kill(pid_t pid, int signal);
 // 0 while the child has not ended (with WNOHANG).

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <link.h>
+
 #include <map>
 #include <string>
 
@@ -89,6 +91,18 @@ INSTANTIATE_TEST_SUITE_P(Kernels, ChildIsolationTest,
                                                          rlimit{RLIM_INFINITY, RLIM_INFINITY}},
                                            IsolationCase{"NoCloseRangeNorLimit", false, Error{"prlimit64", EPERM}}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A query's child may call into the C library while it shares the program's memory: the
+// lazy binder, which works on the calling thread's state, must never run then.
+TEST(ChildIsolationTest, ProgramsAreBoundAtStart)
+{
+    bool now = false;
+    for (const ElfW(Dyn)* entry = _DYNAMIC; entry->d_tag != DT_NULL; ++entry) {
+        now = now || (entry->d_tag == DT_FLAGS && (entry->d_un.d_val & DF_BIND_NOW) != 0)
+            || (entry->d_tag == DT_FLAGS_1 && (entry->d_un.d_val & DF_1_NOW) != 0);
+    }
+    EXPECT_TRUE(now);
+}
 
 #if KESTRA_RAW_CALLS
 // The child's calls go to the kernel without the C library: they must answer as its wrappers do.

@@ -1,6 +1,7 @@
 // The model against real mounts, made in a private mount namespace (needs root).
 #include "platform/linux/DriveModel.h"
 #include "platform/linux/MountTable.h"
+#include "platform/linux/QueryChild.h"
 #include "tests/support/LoopVolume.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -495,6 +497,59 @@ TEST_F(MountNamespaceTest, StuckDriveFailsOnceWithinTheBoundAndTheProgramStillEn
     EXPECT_LT(waitedMs, 3500) << "the stuck drive held the survey past its bound";
     // Asked once: the second survey did not ask the stuck drive again.
     EXPECT_EQ(readFileText("statfs-calls"), "1\n");
+}
+
+// The query's child may share the program's memory: it must leave the program's errno and
+// signal mask as they were, and a signal sent to the child must not run the program's handlers.
+TEST_F(MountNamespaceTest, QueryChildLeavesTheProgramsStateAsItWas)
+{
+    const std::string target = makeDir("stuck");
+    startFuse("stuck", target, "fsname=stuckfs,subtype=stuckfs");
+    struct statx status {};
+    ASSERT_EQ(statx(AT_FDCWD, target.c_str(), AT_STATX_DONT_SYNC, STATX_MNT_ID, &status), 0);
+    const MountIdentity stuck{target.c_str(), static_cast<int>(status.stx_mnt_id),
+                              makedev(status.stx_dev_major, status.stx_dev_minor)};
+    sigset_t before;
+    ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &before), 0);
+
+    int answers[2];
+    ASSERT_EQ(pipe2(answers, O_CLOEXEC), 0);
+    errno = 0;
+    auto missing = startQueryChild(MountIdentity{"/nonexistent/kestra", 1, 0}, answers[1], -1);
+    ASSERT_FALSE(missing.isError());
+    close(answers[1]);
+    MountAnswers told;
+    EXPECT_EQ(read(answers[0], &told, sizeof told), static_cast<ssize_t>(sizeof told));
+    close(answers[0]);
+    EXPECT_EQ(waitpid(missing.value().pid, nullptr, 0), missing.value().pid);
+    EXPECT_EQ(told.reachError, ENOENT);
+    EXPECT_EQ(errno, 0) << "the child's failed open wrote the program's errno";
+
+    ASSERT_EQ(pipe2(answers, O_CLOEXEC), 0);
+    auto waiting = startQueryChild(stuck, answers[1], -1);
+    ASSERT_FALSE(waiting.isError());
+    close(answers[1]);
+    std::string blocked;
+    for (int tries = 0; tries < 100 && blocked.empty(); ++tries) {
+        std::ifstream statusFile("/proc/" + std::to_string(waiting.value().pid) + "/status");
+        for (std::string line; std::getline(statusFile, line);) {
+            if (line.starts_with("SigBlk:")) {
+                blocked = line.substr(line.find_first_not_of(" \t", 7));
+            }
+        }
+    }
+    const unsigned long long mask = std::stoull(blocked, nullptr, 16);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGCHLD, SIGPIPE, SIGUSR1, SIGALRM, SIGRTMIN + 5}) {
+        EXPECT_NE(mask & (1ULL << (signal - 1)), 0u) << "signal " << signal << " reaches the child";
+    }
+    sigset_t after;
+    ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &after), 0);
+    for (int signal = 1; signal < SIGRTMIN; ++signal) {
+        EXPECT_EQ(sigismember(&after, signal), sigismember(&before, signal)) << "signal " << signal;
+    }
+    kill(waiting.value().pid, SIGKILL);
+    EXPECT_EQ(waitpid(waiting.value().pid, nullptr, 0), waiting.value().pid);
+    close(answers[0]);
 }
 
 TEST_F(MountNamespaceTest, VolumeUnmountedWhileASlowShareHoldsTheSurveyIsNotReady)
