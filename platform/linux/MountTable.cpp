@@ -2,7 +2,6 @@
 
 #include "platform/linux/System.h"
 
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -23,66 +22,89 @@ bool isOctal(char digit)
 }
 
 // Reads one line left to right, a word at a time. The kernel writes every field as one word,
-// with space, tab, line feed and backslash as \ooo.
+// with space, tab, line feed and backslash as \ooo; a raw tab or NUL it never writes. Every
+// byte of a line that reads is looked at once, by a number, a skip or a word.
 class LineReader {
 public:
     explicit LineReader(std::string_view line)
-        : rest_(line)
+        : at_(line.data())
+        , end_(line.data() + line.size())
     {
     }
 
-    bool atEnd() const { return rest_.empty(); }
+    bool atEnd() const { return at_ == end_; }
+
+    bool skip(char expected)
+    {
+        if (at_ == end_ || *at_ != expected) {
+            return false;
+        }
+        ++at_;
+        return true;
+    }
 
     bool skip(std::string_view text)
     {
-        if (!rest_.starts_with(text)) {
+        if (static_cast<std::size_t>(end_ - at_) < text.size() || std::string_view(at_, text.size()) != text) {
             return false;
         }
-        rest_.remove_prefix(text.size());
+        at_ += text.size();
         return true;
     }
 
-    bool startsWith(std::string_view text) const { return rest_.starts_with(text); }
-
-    // Decimal digits and nothing else, up to the largest value of T.
+    // Decimal digits up to the largest value of T, then the end character.
     template <typename T>
     bool number(T& value, char end)
     {
-        std::size_t length = rest_.find(end);
-        std::string_view digits = rest_.substr(0, length);
-        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        const char* first = at_;
+        T read = 0;
+        for (; at_ != end_ && *at_ >= '0' && *at_ <= '9'; ++at_) {
+            const auto digit = static_cast<T>(*at_ - '0');
+            if (read > (std::numeric_limits<T>::max() - digit) / 10) {
+                return false;
+            }
+            read = static_cast<T>(read * 10 + digit);
+        }
+        if (at_ == first || !skip(end)) {
             return false;
         }
-        auto [stop, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (failure != std::errc{} || stop != digits.data() + digits.size()) {
-            return false;
-        }
-        rest_.remove_prefix(digits.size());
+        value = read;
         return true;
     }
 
-    // The next word, up to a space or the end; never empty.
-    std::optional<std::string_view> word()
+    // The next word, up to a space or the end; never empty, never with a tab or NUL.
+    bool word(std::string_view& found, bool& escaped)
     {
-        std::string_view found = rest_.substr(0, rest_.find(' '));
-        if (found.empty()) {
-            return std::nullopt;
+        const char* first = at_;
+        escaped = false;
+        for (; at_ != end_ && *at_ != ' '; ++at_) {
+            if (*at_ == '\\') {
+                escaped = true;
+            } else if (*at_ == '\t' || *at_ == '\0') {
+                return false;
+            }
         }
-        rest_.remove_prefix(found.size());
-        return found;
+        found = std::string_view(first, static_cast<std::size_t>(at_ - first));
+        return !found.empty();
+    }
+
+    bool word()
+    {
+        std::string_view found;
+        bool escaped = false;
+        return word(found, escaped);
     }
 
     // The next word with its escapes undone. An escape of a byte no name holds (NUL, or
     // beyond 0377) is no word of the kernel's.
     bool text(std::string& into)
     {
-        auto found = word();
-        if (!found) {
+        std::string_view raw;
+        bool escaped = false;
+        if (!word(raw, escaped)) {
             return false;
         }
-        std::string_view raw = *found;
-        // Most words hold no escape: taken whole.
-        if (raw.find('\\') == std::string_view::npos) {
+        if (!escaped) {
             into.assign(raw);
             return true;
         }
@@ -105,56 +127,60 @@ public:
     }
 
 private:
-    std::string_view rest_;
+    const char* at_;
+    const char* end_;
 };
 
 // id parent major:minor root target options [optional...] - type source superoptions
-std::optional<MountRecord> readLine(LineReader& line)
+bool readLine(std::string_view line, MountRecord& record)
 {
-    MountRecord record;
+    // A carriage return before the line feed is part of no field.
+    if (line.ends_with('\r')) {
+        line.remove_suffix(1);
+    }
+    LineReader reader(line);
     unsigned major = 0;
     unsigned minor = 0;
-    if (!line.number(record.id, ' ') || !line.skip(" ") || !line.number(record.parentId, ' ') || !line.skip(" ")
-        || !line.number(major, ':') || !line.skip(":") || !line.number(minor, ' ') || !line.skip(" ")
-        || !line.text(record.root) || !line.skip(" ") || !line.text(record.target) || !line.skip(" ")
-        || !line.text(record.options)) {
-        return std::nullopt;
+    if (!reader.number(record.id, ' ') || !reader.number(record.parentId, ' ') || !reader.number(major, ':')
+        || !reader.number(minor, ' ') || !reader.text(record.root) || !reader.skip(' ') || !reader.text(record.target)
+        || !reader.skip(' ') || !reader.text(record.options)) {
+        return false;
     }
     record.devno = makedev(major, minor);
     // Optional fields (shared:1, master:2...), as many as the kernel writes, up to " - ".
     for (;;) {
-        if (!line.skip(" ")) {
-            return std::nullopt;
+        if (!reader.skip(' ')) {
+            return false;
         }
-        if (line.skip("- ")) {
+        if (reader.skip("- ")) {
             break;
         }
-        if (!line.word()) {
-            return std::nullopt;
+        if (!reader.word()) {
+            return false;
         }
     }
-    if (!line.text(record.fsType) || !line.skip(" ")) {
-        return std::nullopt;
+    if (!reader.text(record.fsType) || !reader.skip(' ')) {
+        return false;
     }
     // A mount without a source has two spaces here.
-    if (!line.skip(" ") && (!line.text(record.source) || !line.skip(" "))) {
-        return std::nullopt;
+    if (reader.skip(' ')) {
+        record.source.clear();
+    } else if (!reader.text(record.source) || !reader.skip(' ')) {
+        return false;
     }
-    if (!line.text(record.superOptions) || !line.atEnd()) {
-        return std::nullopt;
-    }
-    return record;
+    return reader.text(record.superOptions) && reader.atEnd();
 }
 
-// Whole lines, each ending in a line feed but perhaps the last.
+// Whole lines, each ending in a line feed but perhaps the last. Each record is read where it
+// is kept.
 void parseLines(std::string_view text, MountTable& records)
 {
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (auto record = parseMountLine(line)) {
-            records.push_back(std::move(*record));
+        if (!readLine(line, records.emplace_back())) {
+            records.pop_back();
         }
     }
 }
@@ -163,16 +189,11 @@ void parseLines(std::string_view text, MountTable& records)
 
 std::optional<MountRecord> parseMountLine(std::string_view line)
 {
-    // A carriage return before the line feed is part of no field.
-    if (line.ends_with('\r')) {
-        line.remove_suffix(1);
-    }
-    // The kernel writes tabs as \011; a NUL it never writes.
-    if (line.find('\t') != std::string_view::npos || line.find('\0') != std::string_view::npos) {
+    MountRecord record;
+    if (!readLine(line, record)) {
         return std::nullopt;
     }
-    LineReader reader(line);
-    return readLine(reader);
+    return record;
 }
 
 MountTable parseMountInfo(std::string_view text)
