@@ -4,6 +4,7 @@
 #include "platform/linux/TextClean.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -19,13 +20,13 @@ namespace {
 // (snaps, images served by squashfuse) and the desktop's document portal, which df also
 // counts as a dummy. autofs is named so that it can never slip through: touching its
 // mount point would trigger it.
-bool isUnletteredType(const std::string& type)
+bool isUnletteredType(std::string_view type)
 {
-    static const std::unordered_set<std::string> types{
+    static constexpr std::array<std::string_view, 10> types{
         "autofs", "tmpfs",         "ramfs",           "devtmpfs",           "squashfs",
         "erofs",  "fuse.snapfuse", "fuse.squashfuse", "fuse.squashfuse_ll", "fuse.portal",
     };
-    return types.contains(type) || isPseudoFileSystem(type);
+    return std::find(types.begin(), types.end(), type) != types.end() || isPseudoFileSystem(type);
 }
 
 // As df decides: host:path (a colon before any slash) or //host/share.
@@ -42,7 +43,7 @@ bool hasRemoteSource(std::string_view source)
 // with a mount point that can be reached. That holds for the root, for a mount stacked
 // on top of a mount whose mount point can be reached, and for a mount inside a
 // reachable one.
-std::vector<bool> reachableMounts(const MountTable& table)
+std::vector<bool> reachableMounts(const LetterTable& table)
 {
     // Mount ids in order, for finding each parent: one sort instead of a node per mount.
     std::vector<std::pair<int, std::size_t>> byId(table.size());
@@ -94,13 +95,26 @@ std::vector<bool> reachableMounts(const MountTable& table)
     return answer;
 }
 
-LetteredMount letteredMountOf(const MountRecord& mount, Attach attach)
+Attach classify(const LetterTable::Mount& mount, bool isRoot)
 {
-    return LetteredMount{mount.devno, mount.id, attach, mount.fsType, mount.source, mount.target, {}};
+    if (!isRoot && isUnletteredType(mount.fsType)) {
+        return Attach::none;
+    }
+    if (isNetworkFileSystem(mount.fsType) || hasRemoteSource(mount.source)) {
+        return Attach::remote;
+    }
+    return Attach::local;
+}
+
+LetteredMount letteredMountOf(const LetterTable::Mount& mount, Attach attach)
+{
+    return LetteredMount{
+        mount.devno, mount.id, attach, std::string(mount.fsType), std::string(mount.source), std::string(mount.target),
+        {}};
 }
 
 // Every reachable mount point of each lettered file system, the root's included.
-void collectTargets(const MountTable& table, const std::vector<bool>& reachable, std::optional<LetteredMount>& root,
+void collectTargets(const LetterTable& table, const std::vector<bool>& reachable, std::optional<LetteredMount>& root,
                     std::vector<LetteredMount>& candidates,
                     const std::unordered_map<dev_t, std::size_t>& candidateByDevno)
 {
@@ -109,9 +123,9 @@ void collectTargets(const MountTable& table, const std::vector<bool>& reachable,
             continue;
         }
         if (root && table[i].devno == root->devno) {
-            root->targets.push_back(table[i].target);
+            root->targets.emplace_back(table[i].target);
         } else if (auto found = candidateByDevno.find(table[i].devno); found != candidateByDevno.end()) {
-            candidates[found->second].targets.push_back(table[i].target);
+            candidates[found->second].targets.emplace_back(table[i].target);
         }
     }
     auto sortTargets = [](LetteredMount& mount) {
@@ -126,7 +140,38 @@ void collectTargets(const MountTable& table, const std::vector<bool>& reachable,
     }
 }
 
+// Room for the texts of a few hundred mounts.
+constexpr std::size_t textBlockBytes = 65536;
+
 } // namespace
+
+LetterTable::LetterTable(const MountTable& table)
+{
+    for (const MountRecord& record : table) {
+        add(record);
+    }
+}
+
+void LetterTable::add(const MountRecord& record)
+{
+    mounts_.push_back(
+        Mount{record.id, record.parentId, record.devno, keep(record.target), keep(record.fsType), keep(record.source)});
+}
+
+std::string_view LetterTable::keep(std::string_view text)
+{
+    if (text.size() > blockLeft_) {
+        // A text longer than a block gets one of its own.
+        blockLeft_ = std::max(text.size(), textBlockBytes);
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockLeft_));
+        free_ = blocks_.back().get();
+    }
+    std::copy(text.begin(), text.end(), free_);
+    const std::string_view kept(free_, text.size());
+    free_ += text.size();
+    blockLeft_ -= text.size();
+    return kept;
+}
 
 bool LetteredMount::sameFileSystem(const LetteredMount& other) const
 {
@@ -150,16 +195,16 @@ bool LetteredMount::sameFileSystem(const LetteredMount& other) const
 
 Attach classifyMount(const MountRecord& mount, bool isRoot)
 {
-    if (!isRoot && isUnletteredType(mount.fsType)) {
-        return Attach::none;
-    }
-    if (isNetworkFileSystem(mount.fsType) || hasRemoteSource(mount.source)) {
-        return Attach::remote;
-    }
-    return Attach::local;
+    return classify(LetterTable::Mount{mount.id, mount.parentId, mount.devno, mount.target, mount.fsType, mount.source},
+                    isRoot);
 }
 
 DriveLetters assignLetters(const MountTable& table, const DriveLetters& previous, const std::optional<RootMount>& root)
+{
+    return assignLetters(LetterTable(table), previous, root);
+}
+
+DriveLetters assignLetters(const LetterTable& table, const DriveLetters& previous, const std::optional<RootMount>& root)
 {
     const std::vector<bool> reachable = reachableMounts(table);
 
@@ -168,7 +213,7 @@ DriveLetters assignLetters(const MountTable& table, const DriveLetters& previous
     const bool byId = root && root->mountId != 0;
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (byId ? table[i].id == root->mountId : reachable[i] && table[i].target == "/") {
-            next[0] = letteredMountOf(table[i], classifyMount(table[i], true));
+            next[0] = letteredMountOf(table[i], classify(table[i], true));
             seen.insert(table[i].devno);
             break;
         }
@@ -184,7 +229,7 @@ DriveLetters assignLetters(const MountTable& table, const DriveLetters& previous
         if (!reachable[i] || seen.contains(table[i].devno)) {
             continue;
         }
-        Attach attach = classifyMount(table[i], false);
+        Attach attach = classify(table[i], false);
         if (attach == Attach::none) {
             continue;
         }

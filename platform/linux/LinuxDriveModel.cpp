@@ -107,12 +107,13 @@ void LinuxDriveModel::refresh()
         drive.reset();
     }
     {
-        auto table = readMountInfo(mountInfoPath_.c_str());
+        LetterTable table;
+        auto read = readMountInfo(mountInfoPath_.c_str(), [&](const MountRecord& record) { table.add(record); });
         // Without a table no drive answers, but the letters stay theirs for the next survey.
-        if (table.isError()) {
+        if (read.isError()) {
             return;
         }
-        letters_ = assignLetters(table.value(), letters_, findRootMount());
+        letters_ = assignLetters(table, letters_, findRootMount());
         // The table is freed before any query forks: freed after, each of its pages would be
         // copied for this process first.
     }

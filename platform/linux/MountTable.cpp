@@ -171,17 +171,64 @@ bool readLine(std::string_view line, MountRecord& record)
     return reader.text(record.superOptions) && reader.atEnd();
 }
 
-// Whole lines, each ending in a line feed but perhaps the last. Each record is read where it
-// is kept.
-void parseLines(std::string_view text, MountTable& records)
+// Whole lines, each ending in a line feed but perhaps the last.
+template <typename Take>
+void forEachLine(std::string_view text, Take take)
 {
     while (!text.empty()) {
         std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
+        take(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+}
+
+// Each record is read where it is kept.
+void parseLines(std::string_view text, MountTable& records)
+{
+    forEachLine(text, [&](std::string_view line) {
         if (!readLine(line, records.emplace_back())) {
             records.pop_back();
         }
+    });
+}
+
+// Reads a file a block at a time and hands over its whole lines as they come; the start of a
+// line a read cut is moved to the front. The block grows only for a line longer than itself.
+template <typename Lines>
+ErrorOr<Done> readLines(const char* path, Lines lines)
+{
+    auto opened = sys::open(path, O_RDONLY | O_CLOEXEC);
+    if (opened.isError()) {
+        return opened.error();
+    }
+    sys::FileDescriptor file(opened.value());
+    std::size_t size = blockBytes;
+    auto block = std::make_unique_for_overwrite<char[]>(size);
+    std::size_t held = 0;
+    for (;;) {
+        if (held == size) {
+            auto larger = std::make_unique_for_overwrite<char[]>(size * 2);
+            std::copy(block.get(), block.get() + held, larger.get());
+            block = std::move(larger);
+            size *= 2;
+        }
+        auto got = sys::read(file.get(), block.get() + held, size - held);
+        if (got.isError()) {
+            return got.error();
+        }
+        if (got.value() == 0) {
+            lines(std::string_view(block.get(), held));
+            return Done{};
+        }
+        held += got.value();
+        std::string_view text(block.get(), held);
+        std::size_t end = text.rfind('\n');
+        if (end == std::string_view::npos) {
+            continue;
+        }
+        lines(text.substr(0, end + 1));
+        std::copy(block.get() + end + 1, block.get() + held, block.get());
+        held -= end + 1;
     }
 }
 
@@ -205,42 +252,24 @@ MountTable parseMountInfo(std::string_view text)
 
 ErrorOr<MountTable> readMountInfo(const char* path)
 {
-    auto opened = sys::open(path, O_RDONLY | O_CLOEXEC);
-    if (opened.isError()) {
-        return opened.error();
-    }
-    sys::FileDescriptor file(opened.value());
     MountTable records;
-    // Whole lines are parsed as they come; the start of a line the read cut is moved to the
-    // front. The block grows only for a line longer than itself.
-    std::size_t size = blockBytes;
-    auto block = std::make_unique_for_overwrite<char[]>(size);
-    std::size_t held = 0;
-    for (;;) {
-        if (held == size) {
-            auto larger = std::make_unique_for_overwrite<char[]>(size * 2);
-            std::copy(block.get(), block.get() + held, larger.get());
-            block = std::move(larger);
-            size *= 2;
-        }
-        auto got = sys::read(file.get(), block.get() + held, size - held);
-        if (got.isError()) {
-            return got.error();
-        }
-        if (got.value() == 0) {
-            parseLines(std::string_view(block.get(), held), records);
-            return records;
-        }
-        held += got.value();
-        std::string_view text(block.get(), held);
-        std::size_t end = text.rfind('\n');
-        if (end == std::string_view::npos) {
-            continue;
-        }
-        parseLines(text.substr(0, end + 1), records);
-        std::copy(block.get() + end + 1, block.get() + held, block.get());
-        held -= end + 1;
+    auto read = readLines(path, [&](std::string_view lines) { parseLines(lines, records); });
+    if (read.isError()) {
+        return read.error();
     }
+    return records;
+}
+
+ErrorOr<Done> readMountInfo(const char* path, const std::function<void(const MountRecord&)>& take)
+{
+    MountRecord record;
+    return readLines(path, [&](std::string_view lines) {
+        forEachLine(lines, [&](std::string_view line) {
+            if (readLine(line, record)) {
+                take(record);
+            }
+        });
+    });
 }
 
 } // namespace kestra::linuxos
