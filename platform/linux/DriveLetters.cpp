@@ -50,7 +50,10 @@ std::vector<bool> reachableMounts(const LetterTable& table)
     for (std::size_t i = 0; i < table.size(); ++i) {
         byId[i] = {table[i].id, i};
     }
-    std::sort(byId.begin(), byId.end());
+    // The kernel writes a table mostly in the order of its ids, often wholly.
+    if (!std::is_sorted(byId.begin(), byId.end())) {
+        std::sort(byId.begin(), byId.end());
+    }
 
     std::vector<std::size_t> parent(table.size());
     std::vector<bool> stacked(table.size(), false);
