@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -39,16 +40,26 @@ bool hasRemoteSource(std::string_view source)
     return colon != std::string_view::npos && colon > 0 && source.substr(0, colon).find('/') == std::string_view::npos;
 }
 
+// A mount id in the high half of a number, in the order of the ids, with room for an index
+// below it.
+constexpr std::uint64_t indexBits = 0xFFFFFFFF;
+
+std::uint64_t idKey(int id)
+{
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(id) ^ 0x80000000U) << 32;
+}
+
 // Mounts that a path can reach: not covered by a later mount on the same mount point,
 // with a mount point that can be reached. That holds for the root, for a mount stacked
 // on top of a mount whose mount point can be reached, and for a mount inside a
 // reachable one.
 std::vector<bool> reachableMounts(const LetterTable& table)
 {
-    // Mount ids in order, for finding each parent: one sort instead of a node per mount.
-    std::vector<std::pair<int, std::size_t>> byId(table.size());
+    // Mount ids in order, for finding each parent: one sort instead of a node per mount. Each
+    // id is one number with its mount's index, which sorts faster than pairs do.
+    std::vector<std::uint64_t> byId(table.size());
     for (std::size_t i = 0; i < table.size(); ++i) {
-        byId[i] = {table[i].id, i};
+        byId[i] = idKey(table[i].id) | i;
     }
     // The kernel writes a table mostly in the order of its ids, often wholly.
     if (!std::is_sorted(byId.begin(), byId.end())) {
@@ -59,9 +70,10 @@ std::vector<bool> reachableMounts(const LetterTable& table)
     std::vector<bool> stacked(table.size(), false);
     std::vector<bool> covered(table.size(), false);
     for (std::size_t i = 0; i < table.size(); ++i) {
-        auto found = std::lower_bound(byId.begin(), byId.end(), std::pair<int, std::size_t>{table[i].parentId, 0});
-        bool known = found != byId.end() && found->first == table[i].parentId;
-        parent[i] = known && found->second != i ? found->second : i;
+        const std::uint64_t key = idKey(table[i].parentId);
+        auto found = std::lower_bound(byId.begin(), byId.end(), key);
+        bool known = found != byId.end() && (*found & ~indexBits) == key;
+        parent[i] = known ? static_cast<std::size_t>(*found & indexBits) : i;
         stacked[i] = parent[i] != i && table[parent[i]].target == table[i].target;
         if (stacked[i]) {
             covered[parent[i]] = true;

@@ -2,6 +2,7 @@
 
 #include "platform/linux/System.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -20,6 +21,18 @@ bool isOctal(char digit)
 {
     return digit >= '0' && digit <= '7';
 }
+
+// What a byte is to a word, looked up so that a plain byte costs one test.
+enum class ByteKind : unsigned char { plain, end, escape, never };
+
+constexpr std::array<ByteKind, 256> byteKinds = [] {
+    std::array<ByteKind, 256> kinds{};
+    kinds[' '] = ByteKind::end;
+    kinds['\\'] = ByteKind::escape;
+    kinds['\t'] = ByteKind::never;
+    kinds['\0'] = ByteKind::never;
+    return kinds;
+}();
 
 // Reads one line left to right, a word at a time. The kernel writes every field as one word,
 // with space, tab, line feed and backslash as \ooo; a raw tab or NUL it never writes. Every
@@ -56,16 +69,21 @@ public:
     template <typename T>
     bool number(T& value, char end)
     {
-        const char* first = at_;
+        // A local cursor: the bytes read could alias the member, which would be stored each step.
+        const char* at = at_;
         T read = 0;
-        for (; at_ != end_ && *at_ >= '0' && *at_ <= '9'; ++at_) {
-            const auto digit = static_cast<T>(*at_ - '0');
+        for (; at != end_ && *at >= '0' && *at <= '9'; ++at) {
+            const auto digit = static_cast<T>(*at - '0');
             if (read > (std::numeric_limits<T>::max() - digit) / 10) {
                 return false;
             }
             read = static_cast<T>(read * 10 + digit);
         }
-        if (at_ == first || !skip(end)) {
+        if (at == at_) {
+            return false;
+        }
+        at_ = at;
+        if (!skip(end)) {
             return false;
         }
         value = read;
@@ -75,16 +93,24 @@ public:
     // The next word, up to a space or the end; never empty, never with a tab or NUL.
     bool word(std::string_view& found, bool& escaped)
     {
-        const char* first = at_;
-        escaped = false;
-        for (; at_ != end_ && *at_ != ' '; ++at_) {
-            if (*at_ == '\\') {
-                escaped = true;
-            } else if (*at_ == '\t' || *at_ == '\0') {
+        const char* at = at_;
+        bool sawEscape = false;
+        for (; at != end_; ++at) {
+            const ByteKind kind = byteKinds[static_cast<unsigned char>(*at)];
+            if (kind == ByteKind::plain) {
+                continue;
+            }
+            if (kind == ByteKind::end) {
+                break;
+            }
+            if (kind == ByteKind::never) {
                 return false;
             }
+            sawEscape = true;
         }
-        found = std::string_view(first, static_cast<std::size_t>(at_ - first));
+        found = std::string_view(at_, static_cast<std::size_t>(at - at_));
+        escaped = sawEscape;
+        at_ = at;
         return !found.empty();
     }
 
