@@ -105,7 +105,20 @@ for number in $(deviceNumbers | sort -u); do
   sed 's/^/E:/' <<<"$record" >"/run/udev/data/b$number"
 done
 
+# Extra tmpfs mounts, up to a count in all, under one tmpfs that one lazy unmount removes.
+extra=0
+addMounts() {
+  [ -d "$work/many" ] || { mkdir -p "$work/many" && mount -t tmpfs -o size=1M kestra-many "$work/many"; }
+  while [ "$extra" -lt "$1" ]; do
+    extra=$((extra + 1))
+    mkdir "$work/many/$extra"
+    mount -t tmpfs -o size=64k none "$work/many/$extra"
+  done
+}
+
 if [ $# -gt 0 ]; then
+  # KESTRA_BENCH_MOUNTS=10000 profiles the many-mounts machine.
+  addMounts "${KESTRA_BENCH_MOUNTS:-0}"
   "$@"
   exit
 fi
@@ -155,15 +168,8 @@ report "without kernel ids" 1.3 "" "$withoutIds "
 read -r tableMs _ tableRatio < <(timeRatio table "$survey --table-only" "df -B1")
 printf '%-22s %.3f ms: %s of df -B1 (the least a survey costs)\n' "mount table alone" "$tableMs" "$tableRatio"
 
-mkdir -p "$work/many"
-mount -t tmpfs -o size=1M kestra-many "$work/many"
-extra=0
 for count in 2000 10000; do
-  while [ "$extra" -lt "$count" ]; do
-    extra=$((extra + 1))
-    mkdir "$work/many/$extra"
-    mount -t tmpfs -o size=64k none "$work/many/$extra"
-  done
+  addMounts "$count"
   report "+$count tmpfs" "$([ "$count" = 2000 ] && echo 0.4 || echo 0.3)" ""
 done
 umount -l "$work/many"

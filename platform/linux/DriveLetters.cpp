@@ -4,6 +4,8 @@
 #include "platform/linux/TextClean.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -19,13 +21,13 @@ namespace {
 // (snaps, images served by squashfuse) and the desktop's document portal, which df also
 // counts as a dummy. autofs is named so that it can never slip through: touching its
 // mount point would trigger it.
-bool isUnletteredType(const std::string& type)
+bool isUnletteredType(std::string_view type)
 {
-    static const std::unordered_set<std::string> types{
+    static constexpr std::array<std::string_view, 10> types{
         "autofs", "tmpfs",         "ramfs",           "devtmpfs",           "squashfs",
         "erofs",  "fuse.snapfuse", "fuse.squashfuse", "fuse.squashfuse_ll", "fuse.portal",
     };
-    return types.contains(type) || isPseudoFileSystem(type);
+    return std::find(types.begin(), types.end(), type) != types.end() || isPseudoFileSystem(type);
 }
 
 // As df decides: host:path (a colon before any slash) or //host/share.
@@ -38,26 +40,40 @@ bool hasRemoteSource(std::string_view source)
     return colon != std::string_view::npos && colon > 0 && source.substr(0, colon).find('/') == std::string_view::npos;
 }
 
+// A mount id in the high half of a number, in the order of the ids, with room for an index
+// below it.
+constexpr std::uint64_t indexBits = 0xFFFFFFFF;
+
+std::uint64_t idKey(int id)
+{
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(id) ^ 0x80000000U) << 32;
+}
+
 // Mounts that a path can reach: not covered by a later mount on the same mount point,
 // with a mount point that can be reached. That holds for the root, for a mount stacked
 // on top of a mount whose mount point can be reached, and for a mount inside a
 // reachable one.
-std::vector<bool> reachableMounts(const MountTable& table)
+std::vector<bool> reachableMounts(const LetterTable& table)
 {
-    // Mount ids in order, for finding each parent: one sort instead of a node per mount.
-    std::vector<std::pair<int, std::size_t>> byId(table.size());
+    // Mount ids in order, for finding each parent: one sort instead of a node per mount. Each
+    // id is one number with its mount's index, which sorts faster than pairs do.
+    std::vector<std::uint64_t> byId(table.size());
     for (std::size_t i = 0; i < table.size(); ++i) {
-        byId[i] = {table[i].id, i};
+        byId[i] = idKey(table[i].id) | i;
     }
-    std::sort(byId.begin(), byId.end());
+    // The kernel writes a table mostly in the order of its ids, often wholly.
+    if (!std::is_sorted(byId.begin(), byId.end())) {
+        std::sort(byId.begin(), byId.end());
+    }
 
     std::vector<std::size_t> parent(table.size());
     std::vector<bool> stacked(table.size(), false);
     std::vector<bool> covered(table.size(), false);
     for (std::size_t i = 0; i < table.size(); ++i) {
-        auto found = std::lower_bound(byId.begin(), byId.end(), std::pair<int, std::size_t>{table[i].parentId, 0});
-        bool known = found != byId.end() && found->first == table[i].parentId;
-        parent[i] = known && found->second != i ? found->second : i;
+        const std::uint64_t key = idKey(table[i].parentId);
+        auto found = std::lower_bound(byId.begin(), byId.end(), key);
+        bool known = found != byId.end() && (*found & ~indexBits) == key;
+        parent[i] = known ? static_cast<std::size_t>(*found & indexBits) : i;
         stacked[i] = parent[i] != i && table[parent[i]].target == table[i].target;
         if (stacked[i]) {
             covered[parent[i]] = true;
@@ -94,13 +110,26 @@ std::vector<bool> reachableMounts(const MountTable& table)
     return answer;
 }
 
-LetteredMount letteredMountOf(const MountRecord& mount, Attach attach)
+Attach classify(const LetterTable::Mount& mount, bool isRoot)
 {
-    return LetteredMount{mount.devno, mount.id, attach, mount.fsType, mount.source, mount.target, {}};
+    if (!isRoot && isUnletteredType(mount.fsType)) {
+        return Attach::none;
+    }
+    if (isNetworkFileSystem(mount.fsType) || hasRemoteSource(mount.source)) {
+        return Attach::remote;
+    }
+    return Attach::local;
+}
+
+LetteredMount letteredMountOf(const LetterTable::Mount& mount, Attach attach)
+{
+    return LetteredMount{
+        mount.devno, mount.id, attach, std::string(mount.fsType), std::string(mount.source), std::string(mount.target),
+        {}};
 }
 
 // Every reachable mount point of each lettered file system, the root's included.
-void collectTargets(const MountTable& table, const std::vector<bool>& reachable, std::optional<LetteredMount>& root,
+void collectTargets(const LetterTable& table, const std::vector<bool>& reachable, std::optional<LetteredMount>& root,
                     std::vector<LetteredMount>& candidates,
                     const std::unordered_map<dev_t, std::size_t>& candidateByDevno)
 {
@@ -109,9 +138,9 @@ void collectTargets(const MountTable& table, const std::vector<bool>& reachable,
             continue;
         }
         if (root && table[i].devno == root->devno) {
-            root->targets.push_back(table[i].target);
+            root->targets.emplace_back(table[i].target);
         } else if (auto found = candidateByDevno.find(table[i].devno); found != candidateByDevno.end()) {
-            candidates[found->second].targets.push_back(table[i].target);
+            candidates[found->second].targets.emplace_back(table[i].target);
         }
     }
     auto sortTargets = [](LetteredMount& mount) {
@@ -126,7 +155,38 @@ void collectTargets(const MountTable& table, const std::vector<bool>& reachable,
     }
 }
 
+// Room for the texts of a few hundred mounts.
+constexpr std::size_t textBlockBytes = 65536;
+
 } // namespace
+
+LetterTable::LetterTable(const MountTable& table)
+{
+    for (const MountRecord& record : table) {
+        add(record);
+    }
+}
+
+void LetterTable::add(const MountRecord& record)
+{
+    mounts_.push_back(
+        Mount{record.id, record.parentId, record.devno, keep(record.target), keep(record.fsType), keep(record.source)});
+}
+
+std::string_view LetterTable::keep(std::string_view text)
+{
+    if (text.size() > blockLeft_) {
+        // A text longer than a block gets one of its own.
+        blockLeft_ = std::max(text.size(), textBlockBytes);
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockLeft_));
+        free_ = blocks_.back().get();
+    }
+    std::copy(text.begin(), text.end(), free_);
+    const std::string_view kept(free_, text.size());
+    free_ += text.size();
+    blockLeft_ -= text.size();
+    return kept;
+}
 
 bool LetteredMount::sameFileSystem(const LetteredMount& other) const
 {
@@ -150,16 +210,16 @@ bool LetteredMount::sameFileSystem(const LetteredMount& other) const
 
 Attach classifyMount(const MountRecord& mount, bool isRoot)
 {
-    if (!isRoot && isUnletteredType(mount.fsType)) {
-        return Attach::none;
-    }
-    if (isNetworkFileSystem(mount.fsType) || hasRemoteSource(mount.source)) {
-        return Attach::remote;
-    }
-    return Attach::local;
+    return classify(LetterTable::Mount{mount.id, mount.parentId, mount.devno, mount.target, mount.fsType, mount.source},
+                    isRoot);
 }
 
 DriveLetters assignLetters(const MountTable& table, const DriveLetters& previous, const std::optional<RootMount>& root)
+{
+    return assignLetters(LetterTable(table), previous, root);
+}
+
+DriveLetters assignLetters(const LetterTable& table, const DriveLetters& previous, const std::optional<RootMount>& root)
 {
     const std::vector<bool> reachable = reachableMounts(table);
 
@@ -168,7 +228,7 @@ DriveLetters assignLetters(const MountTable& table, const DriveLetters& previous
     const bool byId = root && root->mountId != 0;
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (byId ? table[i].id == root->mountId : reachable[i] && table[i].target == "/") {
-            next[0] = letteredMountOf(table[i], classifyMount(table[i], true));
+            next[0] = letteredMountOf(table[i], classify(table[i], true));
             seen.insert(table[i].devno);
             break;
         }
@@ -184,7 +244,7 @@ DriveLetters assignLetters(const MountTable& table, const DriveLetters& previous
         if (!reachable[i] || seen.contains(table[i].devno)) {
             continue;
         }
-        Attach attach = classifyMount(table[i], false);
+        Attach attach = classify(table[i], false);
         if (attach == Attach::none) {
             continue;
         }

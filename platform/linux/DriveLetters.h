@@ -4,8 +4,12 @@
 #include "platform/linux/MountTable.h"
 
 #include <array>
+#include <cstddef>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestra::linuxos {
@@ -34,6 +38,36 @@ struct LetteredMount {
 // Slot 0 is C:, slot 23 is Z:.
 using DriveLetters = std::array<std::optional<LetteredMount>, driveCount>;
 
+// Of every mount what its letter is chosen by, the texts of all kept in a few large blocks:
+// with thousands of mounts a fraction of the memory of their records, of which it keeps no
+// options, and as many allocations as blocks.
+class LetterTable {
+public:
+    struct Mount {
+        int id = 0;
+        int parentId = 0;
+        dev_t devno = 0;
+        std::string_view target;
+        std::string_view fsType;
+        std::string_view source;
+    };
+
+    LetterTable() = default;
+    explicit LetterTable(const MountTable& table);
+
+    void add(const MountRecord& record);
+    std::size_t size() const { return mounts_.size(); }
+    const Mount& operator[](std::size_t index) const { return mounts_[index]; }
+
+private:
+    std::string_view keep(std::string_view text);
+
+    std::deque<Mount> mounts_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* free_ = nullptr;
+    std::size_t blockLeft_ = 0;
+};
+
 // local or remote for a mount that gets a letter; none for pseudo, memory and software
 // image file systems. The root always gets one.
 Attach classifyMount(const MountRecord& mount, bool isRoot);
@@ -51,6 +85,8 @@ struct RootMount {
 // its letter; the others take the lowest free letters in the table's order. A file system
 // mounted more than once is seen through its first mount; a mount hidden under a later
 // one cannot be reached and counts as absent.
+DriveLetters assignLetters(const LetterTable& table, const DriveLetters& previous,
+                           const std::optional<RootMount>& root = std::nullopt);
 DriveLetters assignLetters(const MountTable& table, const DriveLetters& previous,
                            const std::optional<RootMount>& root = std::nullopt);
 

@@ -106,12 +106,17 @@ void LinuxDriveModel::refresh()
     for (auto& drive : drives_) {
         drive.reset();
     }
-    auto table = readMountInfo(mountInfoPath_.c_str());
-    // Without a table no drive answers, but the letters stay theirs for the next survey.
-    if (table.isError()) {
-        return;
+    {
+        LetterTable table;
+        auto read = readMountInfo(mountInfoPath_.c_str(), [&](const MountRecord& record) { table.add(record); });
+        // Without a table no drive answers, but the letters stay theirs for the next survey.
+        if (read.isError()) {
+            return;
+        }
+        letters_ = assignLetters(table, letters_, findRootMount());
+        // The table is freed before any query forks: freed after, each of its pages would be
+        // copied for this process first.
     }
-    letters_ = assignLetters(table.value(), letters_, findRootMount());
 
     const auto deadline = std::chrono::steady_clock::now() + queryBound;
     for (std::size_t slot = 0; slot < driveCount; ++slot) {

@@ -2,7 +2,7 @@
 
 #include "platform/linux/System.h"
 
-#include <charconv>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -22,67 +22,115 @@ bool isOctal(char digit)
     return digit >= '0' && digit <= '7';
 }
 
+// What a byte is to a word, looked up so that a plain byte costs one test.
+enum class ByteKind : unsigned char { plain, end, escape, never };
+
+constexpr std::array<ByteKind, 256> byteKinds = [] {
+    std::array<ByteKind, 256> kinds{};
+    kinds[' '] = ByteKind::end;
+    kinds['\\'] = ByteKind::escape;
+    kinds['\t'] = ByteKind::never;
+    kinds['\0'] = ByteKind::never;
+    return kinds;
+}();
+
 // Reads one line left to right, a word at a time. The kernel writes every field as one word,
-// with space, tab, line feed and backslash as \ooo.
+// with space, tab, line feed and backslash as \ooo; a raw tab or NUL it never writes. Every
+// byte of a line that reads is looked at once, by a number, a skip or a word.
 class LineReader {
 public:
     explicit LineReader(std::string_view line)
-        : rest_(line)
+        : at_(line.data())
+        , end_(line.data() + line.size())
     {
     }
 
-    bool atEnd() const { return rest_.empty(); }
+    bool atEnd() const { return at_ == end_; }
+
+    bool skip(char expected)
+    {
+        if (at_ == end_ || *at_ != expected) {
+            return false;
+        }
+        ++at_;
+        return true;
+    }
 
     bool skip(std::string_view text)
     {
-        if (!rest_.starts_with(text)) {
+        if (static_cast<std::size_t>(end_ - at_) < text.size() || std::string_view(at_, text.size()) != text) {
             return false;
         }
-        rest_.remove_prefix(text.size());
+        at_ += text.size();
         return true;
     }
 
-    bool startsWith(std::string_view text) const { return rest_.starts_with(text); }
-
-    // Decimal digits and nothing else, up to the largest value of T.
+    // Decimal digits up to the largest value of T, then the end character.
     template <typename T>
     bool number(T& value, char end)
     {
-        std::size_t length = rest_.find(end);
-        std::string_view digits = rest_.substr(0, length);
-        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        // A local cursor: the bytes read could alias the member, which would be stored each step.
+        const char* at = at_;
+        T read = 0;
+        for (; at != end_ && *at >= '0' && *at <= '9'; ++at) {
+            const auto digit = static_cast<T>(*at - '0');
+            if (read > (std::numeric_limits<T>::max() - digit) / 10) {
+                return false;
+            }
+            read = static_cast<T>(read * 10 + digit);
+        }
+        if (at == at_) {
             return false;
         }
-        auto [stop, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (failure != std::errc{} || stop != digits.data() + digits.size()) {
+        at_ = at;
+        if (!skip(end)) {
             return false;
         }
-        rest_.remove_prefix(digits.size());
+        value = read;
         return true;
     }
 
-    // The next word, up to a space or the end; never empty.
-    std::optional<std::string_view> word()
+    // The next word, up to a space or the end; never empty, never with a tab or NUL.
+    bool word(std::string_view& found, bool& escaped)
     {
-        std::string_view found = rest_.substr(0, rest_.find(' '));
-        if (found.empty()) {
-            return std::nullopt;
+        const char* at = at_;
+        bool sawEscape = false;
+        for (; at != end_; ++at) {
+            const ByteKind kind = byteKinds[static_cast<unsigned char>(*at)];
+            if (kind == ByteKind::plain) {
+                continue;
+            }
+            if (kind == ByteKind::end) {
+                break;
+            }
+            if (kind == ByteKind::never) {
+                return false;
+            }
+            sawEscape = true;
         }
-        rest_.remove_prefix(found.size());
-        return found;
+        found = std::string_view(at_, static_cast<std::size_t>(at - at_));
+        escaped = sawEscape;
+        at_ = at;
+        return !found.empty();
+    }
+
+    bool word()
+    {
+        std::string_view found;
+        bool escaped = false;
+        return word(found, escaped);
     }
 
     // The next word with its escapes undone. An escape of a byte no name holds (NUL, or
     // beyond 0377) is no word of the kernel's.
     bool text(std::string& into)
     {
-        auto found = word();
-        if (!found) {
+        std::string_view raw;
+        bool escaped = false;
+        if (!word(raw, escaped)) {
             return false;
         }
-        std::string_view raw = *found;
-        // Most words hold no escape: taken whole.
-        if (raw.find('\\') == std::string_view::npos) {
+        if (!escaped) {
             into.assign(raw);
             return true;
         }
@@ -105,93 +153,81 @@ public:
     }
 
 private:
-    std::string_view rest_;
+    const char* at_;
+    const char* end_;
 };
 
 // id parent major:minor root target options [optional...] - type source superoptions
-std::optional<MountRecord> readLine(LineReader& line)
-{
-    MountRecord record;
-    unsigned major = 0;
-    unsigned minor = 0;
-    if (!line.number(record.id, ' ') || !line.skip(" ") || !line.number(record.parentId, ' ') || !line.skip(" ")
-        || !line.number(major, ':') || !line.skip(":") || !line.number(minor, ' ') || !line.skip(" ")
-        || !line.text(record.root) || !line.skip(" ") || !line.text(record.target) || !line.skip(" ")
-        || !line.text(record.options)) {
-        return std::nullopt;
-    }
-    record.devno = makedev(major, minor);
-    // Optional fields (shared:1, master:2...), as many as the kernel writes, up to " - ".
-    for (;;) {
-        if (!line.skip(" ")) {
-            return std::nullopt;
-        }
-        if (line.skip("- ")) {
-            break;
-        }
-        if (!line.word()) {
-            return std::nullopt;
-        }
-    }
-    if (!line.text(record.fsType) || !line.skip(" ")) {
-        return std::nullopt;
-    }
-    // A mount without a source has two spaces here.
-    if (!line.skip(" ") && (!line.text(record.source) || !line.skip(" "))) {
-        return std::nullopt;
-    }
-    if (!line.text(record.superOptions) || !line.atEnd()) {
-        return std::nullopt;
-    }
-    return record;
-}
-
-// Whole lines, each ending in a line feed but perhaps the last.
-void parseLines(std::string_view text, MountTable& records)
-{
-    while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (auto record = parseMountLine(line)) {
-            records.push_back(std::move(*record));
-        }
-    }
-}
-
-} // namespace
-
-std::optional<MountRecord> parseMountLine(std::string_view line)
+bool readLine(std::string_view line, MountRecord& record)
 {
     // A carriage return before the line feed is part of no field.
     if (line.ends_with('\r')) {
         line.remove_suffix(1);
     }
-    // The kernel writes tabs as \011; a NUL it never writes.
-    if (line.find('\t') != std::string_view::npos || line.find('\0') != std::string_view::npos) {
-        return std::nullopt;
-    }
     LineReader reader(line);
-    return readLine(reader);
+    unsigned major = 0;
+    unsigned minor = 0;
+    if (!reader.number(record.id, ' ') || !reader.number(record.parentId, ' ') || !reader.number(major, ':')
+        || !reader.number(minor, ' ') || !reader.text(record.root) || !reader.skip(' ') || !reader.text(record.target)
+        || !reader.skip(' ') || !reader.text(record.options)) {
+        return false;
+    }
+    record.devno = makedev(major, minor);
+    // Optional fields (shared:1, master:2...), as many as the kernel writes, up to " - ".
+    for (;;) {
+        if (!reader.skip(' ')) {
+            return false;
+        }
+        if (reader.skip("- ")) {
+            break;
+        }
+        if (!reader.word()) {
+            return false;
+        }
+    }
+    if (!reader.text(record.fsType) || !reader.skip(' ')) {
+        return false;
+    }
+    // A mount without a source has two spaces here.
+    if (reader.skip(' ')) {
+        record.source.clear();
+    } else if (!reader.text(record.source) || !reader.skip(' ')) {
+        return false;
+    }
+    return reader.text(record.superOptions) && reader.atEnd();
 }
 
-MountTable parseMountInfo(std::string_view text)
+// Whole lines, each ending in a line feed but perhaps the last.
+template <typename Take>
+void forEachLine(std::string_view text, Take take)
 {
-    MountTable records;
-    parseLines(text, records);
-    return records;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        take(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
 }
 
-ErrorOr<MountTable> readMountInfo(const char* path)
+// Each record is read where it is kept.
+void parseLines(std::string_view text, MountTable& records)
+{
+    forEachLine(text, [&](std::string_view line) {
+        if (!readLine(line, records.emplace_back())) {
+            records.pop_back();
+        }
+    });
+}
+
+// Reads a file a block at a time and hands over its whole lines as they come; the start of a
+// line a read cut is moved to the front. The block grows only for a line longer than itself.
+template <typename Lines>
+ErrorOr<Done> readLines(const char* path, Lines lines)
 {
     auto opened = sys::open(path, O_RDONLY | O_CLOEXEC);
     if (opened.isError()) {
         return opened.error();
     }
     sys::FileDescriptor file(opened.value());
-    MountTable records;
-    // Whole lines are parsed as they come; the start of a line the read cut is moved to the
-    // front. The block grows only for a line longer than itself.
     std::size_t size = blockBytes;
     auto block = std::make_unique_for_overwrite<char[]>(size);
     std::size_t held = 0;
@@ -207,8 +243,8 @@ ErrorOr<MountTable> readMountInfo(const char* path)
             return got.error();
         }
         if (got.value() == 0) {
-            parseLines(std::string_view(block.get(), held), records);
-            return records;
+            lines(std::string_view(block.get(), held));
+            return Done{};
         }
         held += got.value();
         std::string_view text(block.get(), held);
@@ -216,10 +252,50 @@ ErrorOr<MountTable> readMountInfo(const char* path)
         if (end == std::string_view::npos) {
             continue;
         }
-        parseLines(text.substr(0, end + 1), records);
+        lines(text.substr(0, end + 1));
         std::copy(block.get() + end + 1, block.get() + held, block.get());
         held -= end + 1;
     }
+}
+
+} // namespace
+
+std::optional<MountRecord> parseMountLine(std::string_view line)
+{
+    MountRecord record;
+    if (!readLine(line, record)) {
+        return std::nullopt;
+    }
+    return record;
+}
+
+MountTable parseMountInfo(std::string_view text)
+{
+    MountTable records;
+    parseLines(text, records);
+    return records;
+}
+
+ErrorOr<MountTable> readMountInfo(const char* path)
+{
+    MountTable records;
+    auto read = readLines(path, [&](std::string_view lines) { parseLines(lines, records); });
+    if (read.isError()) {
+        return read.error();
+    }
+    return records;
+}
+
+ErrorOr<Done> readMountInfo(const char* path, const std::function<void(const MountRecord&)>& take)
+{
+    MountRecord record;
+    return readLines(path, [&](std::string_view lines) {
+        forEachLine(lines, [&](std::string_view line) {
+            if (readLine(line, record)) {
+                take(record);
+            }
+        });
+    });
 }
 
 } // namespace kestra::linuxos

@@ -3,6 +3,7 @@
 #include "platform/linux/ErrorOr.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,5 +37,9 @@ MountTable parseMountInfo(std::string_view text);
 
 // Reads and parses a mountinfo file (/proc/self/mountinfo) in one pass.
 ErrorOr<MountTable> readMountInfo(const char* path);
+
+// The same, handing each record to take as it is read, without keeping the table. It is one
+// record read over, so that its texts' storage serves every line: take keeps what it needs.
+ErrorOr<Done> readMountInfo(const char* path, const std::function<void(const MountRecord&)>& take);
 
 } // namespace kestra::linuxos

@@ -169,6 +169,29 @@ TEST(AssignLetters, AtMost24LettersAndFreedLettersGoToWaitingMounts)
     EXPECT_EQ(letters['Z' - 'C']->target, "/mnt/m23");
 }
 
+TEST(LetterTable, KeepsEveryMountsNumbersAndTexts)
+{
+    // Enough texts for several blocks, one of them longer than a block.
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string target = i == 1500 ? "/mnt/" + std::string(70000, 'x') : "/mnt/t" + std::to_string(i);
+        text += std::to_string(100 + i) + " " + std::to_string(99 + i) + " 0:" + std::to_string(i) + " / " + target
+            + " rw - " + (i % 2 ? "tmpfs" : "nfs4") + " " + (i % 3 ? "none" : "") + " rw\n";
+    }
+    const MountTable records = parseMountInfo(text);
+    const LetterTable table(records);
+    ASSERT_EQ(records.size(), 3000u);
+    ASSERT_EQ(table.size(), records.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].id, records[i].id);
+        EXPECT_EQ(table[i].parentId, records[i].parentId);
+        EXPECT_EQ(table[i].devno, records[i].devno);
+        EXPECT_EQ(table[i].target, records[i].target);
+        EXPECT_EQ(table[i].fsType, records[i].fsType);
+        EXPECT_EQ(table[i].source, records[i].source);
+    }
+}
+
 TEST(AssignLetters, ReusedDeviceNumberOfAnotherFileSystemIsANewDrive)
 {
     const std::string before = "21 1 8:2 / / rw - ext4 /dev/sda2 rw\n"

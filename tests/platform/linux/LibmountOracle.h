@@ -88,13 +88,16 @@ inline std::vector<std::string_view> optionalWords(std::string_view fields)
     }
 }
 
-// libmount reads signed ids and optional fields holding the separator, which no kernel writes;
-// and a last field ending in a carriage return, which libmount itself would take off a line.
+// libmount reads signed ids, optional fields holding the separator and empty fields other than
+// the source (an escaped NUL ends a field), which no kernel writes; and a last field ending in
+// a carriage return, which libmount itself would take off a line.
 inline bool kernelCouldWrite(const LibmountMount& mount)
 {
     auto words = optionalWords(mount.optionalFields);
-    return mount.record.id >= 0 && mount.record.parentId >= 0
-        && std::find(words.begin(), words.end(), "-") == words.end() && !mount.record.superOptions.ends_with('\r');
+    const MountRecord& r = mount.record;
+    return r.id >= 0 && r.parentId >= 0 && std::find(words.begin(), words.end(), "-") == words.end()
+        && !r.superOptions.ends_with('\r') && !r.root.empty() && !r.target.empty() && !r.options.empty()
+        && !r.fsType.empty() && !r.superOptions.empty();
 }
 
 // The line the kernel would write for a mount libmount read: optional fields one space apart.

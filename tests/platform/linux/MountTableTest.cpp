@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <sys/sysmacros.h>
 
@@ -52,6 +53,49 @@ TEST(MountTable, FileIsReadWholeAcrossBlocks)
     std::filesystem::remove_all(pattern);
     ASSERT_FALSE(table.isError());
     expectEveryLine(table.value());
+}
+
+// Handed over one by one, the records of a file are those of its table: a line left out
+// leaves nothing of itself in the record read over.
+void expectHandedOverAsTable(const std::string& file)
+{
+    auto table = readMountInfo(file.c_str());
+    ASSERT_FALSE(table.isError());
+    std::vector<MountRecord> handed;
+    auto read = readMountInfo(file.c_str(), [&](const MountRecord& record) { handed.push_back(record); });
+    ASSERT_FALSE(read.isError());
+    ASSERT_EQ(handed.size(), table.value().size());
+    for (std::size_t i = 0; i < handed.size(); ++i) {
+        EXPECT_TRUE(oracle::sameMount(handed[i], table.value()[i])) << i;
+    }
+}
+
+TEST(MountTable, FileIsHandedOverAsItsTable)
+{
+    char pattern[] = "/tmp/kestra-mountinfo-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string file = std::string(pattern) + "/mountinfo";
+    std::ofstream(file, std::ios::binary) << bigTable();
+    expectHandedOverAsTable(file);
+    // Texts shorter and longer than the last one's, escapes, a line left out between, an empty source.
+    std::ofstream(file, std::ios::binary) << "30 1 8:2 /sub /mnt/data-disk rw shared:1 - ext4 /dev/sda2 rw,x\n"
+                                             "31 30 0:5 / /a rw - tmpfs tmpfs rw\n"
+                                             "32 30 0:6 / /mnt/My\\040Disk rw - fuse.sshfs\n"
+                                             "33 30 0:7 / /b\\134 ro - fuse.x  rw,user_id=0\n";
+    expectHandedOverAsTable(file);
+    std::filesystem::remove_all(pattern);
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(KESTRA_FIXTURES) + "/mountinfo")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        expectHandedOverAsTable(entry.path().string());
+    }
+}
+
+TEST(MountTable, FileHandedOverMissingNamesTheCall)
+{
+    auto read = readMountInfo("/nonexistent/mountinfo", [](const MountRecord&) {});
+    ASSERT_TRUE(read.isError());
+    EXPECT_STREQ(read.error().call, "open");
+    EXPECT_EQ(read.error().code, ENOENT);
 }
 
 TEST(MountTable, LastLineWithoutNewlineCounts)
