@@ -1,4 +1,5 @@
 // The model against real mounts, made in a private mount namespace (needs root).
+#include "platform/linux/DiskAttributes.h"
 #include "platform/linux/DriveModel.h"
 #include "platform/linux/MountTable.h"
 #include "tests/support/LoopVolume.h"
@@ -28,6 +29,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -351,6 +353,57 @@ TEST_F(MountNamespaceTest, TwoKilobyteSectorsMarkACdDrive)
     EXPECT_EQ(allocation.sectorSize, 2048u);
     expectFiguresOfStatvfs(allocation, target);
     EXPECT_EQ(fitAllocation(allocation, 0xFFFF).bytesPerSector, 2048u);
+}
+
+// A disk of 2048-byte sectors with one partition: the partition's attributes are its disk's,
+// as lsblk reads them from sysfs.
+TEST_F(MountNamespaceTest, PartitionHasTheRemovableAndSectorSizeOfItsDisk)
+{
+    const std::string file = path("parted.img");
+    ASSERT_EQ(run("truncate -s 64M " + file), 0);
+    {
+        // A DOS partition table: one Linux partition of 8192 sectors from sector 16.
+        unsigned char entry[16] = {0, 0, 0, 0, 0x83, 0, 0, 0, 16, 0, 0, 0, 0, 0x20, 0, 0};
+        std::fstream image(file, std::ios::in | std::ios::out | std::ios::binary);
+        image.seekp(446);
+        image.write(reinterpret_cast<const char*>(entry), sizeof entry);
+        image.seekp(510);
+        image.write("\x55\xAA", 2);
+        ASSERT_TRUE(image.good());
+    }
+    const std::string loop = output("losetup --find --show --partscan --sector-size 2048 " + file);
+    ASSERT_TRUE(loop.starts_with("/dev/loop")) << loop;
+    loops_.push_back(loop);
+    const std::string partition = loop + "p1";
+    // The kernel may have read the table before it took the sector size.
+    struct stat node {};
+    if (stat(partition.c_str(), &node) != 0) {
+        ASSERT_EQ(run("partx -a " + loop), 0);
+    }
+    for (const std::string& device : {loop, partition}) {
+        SCOPED_TRACE(device);
+        ASSERT_EQ(stat(device.c_str(), &node), 0);
+        const DiskFacts facts = readDiskFacts(node.st_rdev);
+        EXPECT_EQ(facts.error, 0);
+        EXPECT_EQ(std::to_string(facts.sectorSize) + (facts.removable ? " 1" : " 0"),
+                  output("lsblk -dno LOG-SEC,RM " + device + " | awk '{ print $1, $2 }'"));
+        EXPECT_EQ(facts.sectorSize, 2048u);
+    }
+    EXPECT_EQ(readDiskFacts(makedev(4095, 1048575)).error, ENOENT);
+
+    ASSERT_EQ(run("mkfs.ext4 -q -F -L PARTED " + partition), 0);
+    const std::string target = makeDir("parted");
+    mountAt(partition, target);
+    auto model = makeLinuxDriveModel();
+    model->refresh();
+    auto index = indexOf(*model, target);
+    ASSERT_TRUE(index);
+    bool removable = true;
+    ASSERT_EQ(model->removable(*index, removable), 0);
+    EXPECT_FALSE(removable);
+    HostAllocation allocation;
+    ASSERT_EQ(model->allocation(*index, allocation), 0);
+    EXPECT_EQ(allocation.sectorSize, 2048u);
 }
 
 TEST_F(MountNamespaceTest, SquashfsImageGetsNoLetter)
