@@ -141,6 +141,8 @@ for number in $(deviceNumbers | sort -u); do
     rm -f "$file"
   fi
 done
+# The programs timed get no descriptor of the bench's own.
+[ -z "$machineUdev" ] || exec {machineUdevFd}<&-
 
 if [ $# -gt 0 ]; then
   "$@"
