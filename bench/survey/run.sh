@@ -45,7 +45,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A udev database of this namespace's own, which the volumes' records are written to below.
+# A udev database of this namespace's own, which the volumes' records are written to below;
+# the machine's own stays reachable through a descriptor for the devices this one cannot read.
+machineUdev=
+if [ -d /run/udev/data ]; then
+  exec {machineUdevFd}</run/udev/data
+  machineUdev=/dev/fd/$machineUdevFd
+fi
 mount -t tmpfs -o size=1M kestra-bench-run /run
 mkdir -p /run/udev/data
 
@@ -97,13 +103,46 @@ deviceNumbers() {
       [ -b "$source" ] && printf '%d:%d\n' "0x$(stat -c %t "$source")" "0x$(stat -c %T "$source")"
     done
 }
+# A device this namespace may not read (a virtual machine's root) is one udev reads where it
+# runs: its record is the machine's own, else made of what the kernel answers of its file
+# system (as blkid -o udev would write it) while the ioctls are still there.
+kernelRecord() {
+  local point type
+  read -r point type < <(awk -v number="$1" '$3 == number { for (i = 7; $i != "-"; i++) ; print $5, $(i + 1); exit }' \
+    /proc/self/mountinfo)
+  [ -n "$point" ] || return 1
+  perl - "$point" "$type" <<'EOF'
+my ($point, $type) = @ARGV;
+open(my $volume, '<', $point) or exit 1;
+my $label = "\0" x 256;
+ioctl($volume, 0x81009431, $label) or exit 1; # FS_IOC_GETFSLABEL
+$label =~ s/\0.*//s;
+my $uuid = "\0" x 17;
+$uuid = ioctl($volume, 0x80111500, $uuid) && ord($uuid) == 16 ? unpack('H*', substr($uuid, 1, 16)) : ''; # FS_IOC_GETFSUUID
+$uuid = '' if $uuid =~ /^0*$/;
+$uuid =~ s/^(.{8})(.{4})(.{4})(.{4})/$1-$2-$3-$4-/;
+if ($label ne '') {
+  print 'E:ID_FS_LABEL=', $label =~ s/\s/_/gr, "\n";
+  print 'E:ID_FS_LABEL_ENC=', $label =~ s/([^0-9A-Za-z#+\-.:=@_\x80-\xff])/sprintf('\\x%02x', ord $1)/ger, "\n";
+}
+print "E:ID_FS_UUID=$uuid\nE:ID_FS_UUID_ENC=$uuid\n" if $uuid ne '';
+print "E:ID_FS_TYPE=$type\nE:ID_FS_USAGE=filesystem\n";
+EOF
+}
 for number in $(deviceNumbers | sort -u); do
   name=$(sed -n 's/^DEVNAME=//p' "/sys/dev/block/$number/uevent" 2>/dev/null)
   [ -n "$name" ] && [ -b "/dev/$name" ] || continue
-  # A device this namespace may not read (a container's root) gets no record, as udev would give none.
-  record=$(blkid -o udev -p "/dev/$name" 2>/dev/null) || continue
-  sed 's/^/E:/' <<<"$record" >"/run/udev/data/b$number"
+  file=/run/udev/data/b$number
+  if record=$(blkid -o udev -p "/dev/$name" 2>/dev/null); then
+    sed 's/^/E:/' <<<"$record" >"$file"
+  elif [ -n "$machineUdev" ] && [ -f "$machineUdev/b$number" ]; then
+    cp "$machineUdev/b$number" "$file"
+  elif ! kernelRecord "$number" >"$file"; then
+    rm -f "$file"
+  fi
 done
+# The programs timed get no descriptor of the bench's own.
+[ -z "$machineUdev" ] || exec {machineUdevFd}<&-
 
 # Extra tmpfs mounts, up to a count in all, under one tmpfs that one lazy unmount removes.
 extra=0

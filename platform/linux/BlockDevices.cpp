@@ -33,7 +33,8 @@ using MallocText = std::unique_ptr<char, MallocFree>;
 VolumeFacts factsOf(const char* type, const char* label, const char* uuid)
 {
     VolumeFacts facts;
-    // A source that names the type has looked at the volume: no label is then an answer.
+    // A source that names the type has looked at the volume: no label or serial is then an
+    // answer, the one a probe of the device would give too.
     if (label != nullptr) {
         facts.label = label;
     } else if (type != nullptr) {
@@ -44,6 +45,7 @@ VolumeFacts factsOf(const char* type, const char* label, const char* uuid)
     }
     if (type != nullptr) {
         facts.fsType = type;
+        facts.serialAbsent = !facts.serial;
     }
     return facts;
 }
@@ -119,10 +121,12 @@ VolumeFacts BlockDevices::udevVolume(dev_t device)
         if (got.isError()) {
             return {};
         }
-        if (got.value() == 0) {
+        record.append(block, got.value());
+        // A short read of a regular file is its end: udev replaces a record whole, never
+        // writes into one in place.
+        if (got.value() < sizeof block) {
             break;
         }
-        record.append(block, got.value());
     }
     const auto type = udevProperty(record, "ID_FS_TYPE");
     const auto encoded = udevProperty(record, "ID_FS_LABEL_ENC");

@@ -2,6 +2,7 @@
 
 #include "platform/linux/System.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <string_view>
@@ -20,10 +21,10 @@ struct Attribute {
     std::size_t length = 0;
 };
 
-Attribute readAttribute(const char* path)
+Attribute readAttribute(int folder, const char* path)
 {
     Attribute attribute;
-    auto opened = sys::open(path, O_RDONLY);
+    auto opened = sys::openAt(folder, path, O_RDONLY);
     if (opened.isError()) {
         attribute.error = opened.error().code;
         return attribute;
@@ -38,33 +39,39 @@ Attribute readAttribute(const char* path)
     return attribute;
 }
 
-bool exists(const char* path)
-{
-    return !sys::stat(path).isError();
-}
-
 } // namespace
 
 DiskFacts readDiskFacts(dev_t device)
 {
     DiskFacts facts;
-    // A partition's directory lies inside its disk's, where the queue and removable live.
-    char disk[64];
-    std::snprintf(disk, sizeof disk, "/sys/dev/block/%u:%u/partition", major(device), minor(device));
-    const bool partition = exists(disk);
-    std::snprintf(disk, sizeof disk, "/sys/dev/block/%u:%u%s", major(device), minor(device), partition ? "/.." : "");
+    // Every name below is looked up from the device's folder: the path to it, a symbolic
+    // link into /sys/devices, is walked once.
+    char name[48];
+    std::snprintf(name, sizeof name, "/sys/dev/block/%u:%u", major(device), minor(device));
+    auto opened = sys::open(name, O_PATH | O_DIRECTORY);
+    if (opened.isError()) {
+        facts.error = opened.error().code;
+        return facts;
+    }
+    sys::FileDescriptor folder(opened.value());
 
-    char path[96];
-    std::snprintf(path, sizeof path, "%s/removable", disk);
-    const Attribute removable = readAttribute(path);
+    // A whole disk has these attributes itself; a partition's folder lies inside its disk's,
+    // where they live.
+    const char* disk = "";
+    Attribute removable = readAttribute(folder.get(), "removable");
+    if (removable.error == ENOENT && !sys::statx(folder.get(), "partition", AT_STATX_DONT_SYNC, 0).isError()) {
+        disk = "../";
+        removable = readAttribute(folder.get(), "../removable");
+    }
     if (removable.error != 0) {
         facts.error = removable.error;
         return facts;
     }
     facts.removable = std::string_view(removable.text, removable.length).starts_with('1');
 
-    std::snprintf(path, sizeof path, "%s/queue/logical_block_size", disk);
-    const Attribute size = readAttribute(path);
+    char path[40];
+    std::snprintf(path, sizeof path, "%squeue/logical_block_size", disk);
+    const Attribute size = readAttribute(folder.get(), path);
     std::uint32_t value = 0;
     auto [end, failure] = std::from_chars(size.text, size.text + size.length, value);
     if (size.error == 0 && failure == std::errc() && value != 0) {

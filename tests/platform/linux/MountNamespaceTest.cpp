@@ -1,4 +1,5 @@
 // The model against real mounts, made in a private mount namespace (needs root).
+#include "platform/linux/DiskAttributes.h"
 #include "platform/linux/DriveModel.h"
 #include "platform/linux/MountTable.h"
 #include "platform/linux/QueryChild.h"
@@ -22,8 +23,11 @@
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
+#include <seccomp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
@@ -32,6 +36,15 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#ifndef FS_IOC_GETFSUUID
+// Linux 6.5's request, for older headers: a length byte and 16 bytes of UUID.
+struct FsUuid2 {
+    unsigned char length;
+    unsigned char uuid[16];
+};
+#define FS_IOC_GETFSUUID _IOR(0x15, 0, FsUuid2)
+#endif
 
 namespace kestra::linuxos {
 namespace {
@@ -353,6 +366,127 @@ TEST_F(MountNamespaceTest, TwoKilobyteSectorsMarkACdDrive)
     EXPECT_EQ(allocation.sectorSize, 2048u);
     expectFiguresOfStatvfs(allocation, target);
     EXPECT_EQ(fitAllocation(allocation, 0xFFFF).bytesPerSector, 2048u);
+}
+
+// A disk of 2048-byte sectors with one partition: the partition's attributes are its disk's,
+// as lsblk reads them from sysfs.
+TEST_F(MountNamespaceTest, PartitionHasTheRemovableAndSectorSizeOfItsDisk)
+{
+    const std::string file = path("parted.img");
+    ASSERT_EQ(run("truncate -s 64M " + file), 0);
+    {
+        // A DOS partition table: one Linux partition of 8192 sectors from sector 16.
+        unsigned char entry[16] = {0, 0, 0, 0, 0x83, 0, 0, 0, 16, 0, 0, 0, 0, 0x20, 0, 0};
+        std::fstream image(file, std::ios::in | std::ios::out | std::ios::binary);
+        image.seekp(446);
+        image.write(reinterpret_cast<const char*>(entry), sizeof entry);
+        image.seekp(510);
+        image.write("\x55\xAA", 2);
+        ASSERT_TRUE(image.good());
+    }
+    const std::string loop = output("losetup --find --show --partscan --sector-size 2048 " + file);
+    ASSERT_TRUE(loop.starts_with("/dev/loop")) << loop;
+    loops_.push_back(loop);
+    const std::string partition = loop + "p1";
+    // The kernel may have read the table before it took the sector size.
+    struct stat node {};
+    if (stat(partition.c_str(), &node) != 0) {
+        ASSERT_EQ(run("partx -a " + loop), 0);
+    }
+    for (const std::string& device : {loop, partition}) {
+        SCOPED_TRACE(device);
+        ASSERT_EQ(stat(device.c_str(), &node), 0);
+        const DiskFacts facts = readDiskFacts(node.st_rdev);
+        EXPECT_EQ(facts.error, 0);
+        EXPECT_EQ(std::to_string(facts.sectorSize) + (facts.removable ? " 1" : " 0"),
+                  output("lsblk -dno LOG-SEC,RM " + device + " | awk '{ print $1, $2 }'"));
+        EXPECT_EQ(facts.sectorSize, 2048u);
+    }
+    EXPECT_EQ(readDiskFacts(makedev(4095, 1048575)).error, ENOENT);
+
+    ASSERT_EQ(run("mkfs.ext4 -q -F -L PARTED " + partition), 0);
+    const std::string target = makeDir("parted");
+    mountAt(partition, target);
+    auto model = makeLinuxDriveModel();
+    model->refresh();
+    auto index = indexOf(*model, target);
+    ASSERT_TRUE(index);
+    bool removable = true;
+    ASSERT_EQ(model->removable(*index, removable), 0);
+    EXPECT_FALSE(removable);
+    HostAllocation allocation;
+    ASSERT_EQ(model->allocation(*index, allocation), 0);
+    EXPECT_EQ(allocation.sectorSize, 2048u);
+}
+
+struct UdevCase {
+    const char* name;
+    const char* record; // udev's record of the device; none when null
+    int result;
+    const char* label;
+    std::uint32_t serial;
+    bool blkidOpened;
+};
+
+// On a kernel that answers no label or UUID, udev's record answers, even that the volume has
+// neither; only without a record is libblkid opened, to read the device.
+TEST_F(MountNamespaceTest, WithoutTheKernelsIdsUdevAnswersBeforeLibblkid)
+{
+    const std::string file = path("ids.img");
+    ASSERT_EQ(run("truncate -s 32M " + file + " && mkfs.ext4 -q -F -L DEVICE -U 1a2b3c4d-0000-4000-8000-000000000001 "
+                  + file),
+              0);
+    const std::string loop = output("losetup --find --show " + file);
+    ASSERT_TRUE(loop.starts_with("/dev/loop")) << loop;
+    loops_.push_back(loop);
+    const std::string target = makeDir("ids");
+    mountAt(loop, target);
+    mountAt("-t tmpfs -o size=1M kestra-test-run", "/run");
+    std::filesystem::create_directories("/run/udev/data");
+    struct stat node {};
+    ASSERT_EQ(stat(loop.c_str(), &node), 0);
+    const std::string record = "/run/udev/data/b" + std::to_string(major(node.st_rdev)) + ":"
+        + std::to_string(minor(node.st_rdev));
+
+    const UdevCase cases[] = {
+        {"a record of label and UUID",
+         "E:ID_FS_LABEL=UDEV\nE:ID_FS_LABEL_ENC=UDEV\nE:ID_FS_UUID=5e6f7a8b-0000-4000-8000-000000000002\n"
+         "E:ID_FS_TYPE=ext4\nE:ID_FS_USAGE=filesystem\n",
+         0, "UDEV", 0x5E6F7A8B, false},
+        {"a record of neither", "E:ID_FS_VERSION=1.0\nE:ID_FS_TYPE=ext4\nE:ID_FS_USAGE=filesystem\n", ENODATA, "", 0,
+         false},
+        {"no record", nullptr, 0, "DEVICE", 0x1A2B3C4D, true},
+    };
+    for (const UdevCase& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::filesystem::remove(record);
+        if (each.record != nullptr) {
+            std::ofstream(record) << each.record;
+        }
+        const std::string text = runChild([&] {
+            scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+            for (unsigned long request :
+                 {static_cast<unsigned long>(FS_IOC_GETFSLABEL), static_cast<unsigned long>(FS_IOC_GETFSUUID)}) {
+                const scmp_arg_cmp isRequest{1, SCMP_CMP_EQ, request, 0};
+                seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOTTY), SCMP_SYS(ioctl), 1, isRequest);
+            }
+            if (seccomp_load(filter) != 0) {
+                return std::string("no seccomp");
+            }
+            seccomp_release(filter);
+            auto model = makeLinuxDriveModel();
+            model->refresh();
+            auto index = indexOf(*model, target);
+            HostVolume volume;
+            const int result = index ? model->volume(*index, volume) : -1;
+            const bool opened = dlopen("libblkid.so.1", RTLD_LAZY | RTLD_NOLOAD) != nullptr;
+            return std::to_string(result) + " " + volume.label + " " + std::to_string(volume.serial.value_or(0)) + " "
+                + (opened ? "opened" : "closed");
+        });
+        EXPECT_EQ(text,
+                  std::to_string(each.result) + " " + each.label + " " + std::to_string(each.serial) + " "
+                      + (each.blkidOpened ? "opened" : "closed"));
+    }
 }
 
 TEST_F(MountNamespaceTest, SquashfsImageGetsNoLetter)

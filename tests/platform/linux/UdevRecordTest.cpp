@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,25 @@ TEST_F(UdevRecordTest, TakesTheVolumeFromTheDevicesRecord)
     EXPECT_EQ(facts.label, std::optional<std::string>("My Disk"));
     std::filesystem::remove(path_);
     EXPECT_FALSE(BlockDevices::udevVolume(device_).label.has_value());
+}
+
+// A disk's record with many links runs to kilobytes, the volume's properties last: read whole
+// whatever its length, a multiple of a read's block or not.
+TEST_F(UdevRecordTest, ReadsARecordOfAnyLength)
+{
+    const std::string properties = "E:ID_FS_TYPE=ext4\nE:ID_FS_LABEL_ENC=LAST\n";
+    for (const std::size_t length : {std::size_t{4096}, std::size_t{8192}, std::size_t{9000}}) {
+        SCOPED_TRACE(length);
+        std::string record;
+        while (record.size() + properties.size() < length) {
+            record += "S:" + std::string(std::min<std::size_t>(60, length - properties.size() - record.size() - 3), 'l')
+                + "\n";
+        }
+        record += properties;
+        ASSERT_EQ(record.size(), length);
+        write(record);
+        EXPECT_EQ(BlockDevices::udevVolume(device_).label, std::optional<std::string>("LAST"));
+    }
 }
 
 } // namespace
