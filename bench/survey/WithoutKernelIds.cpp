@@ -2,6 +2,8 @@
 // (FS_IOC_GETFSLABEL, FS_IOC_GETFSUUID fail with ENOTTY, as where a file system or kernel
 // lacks them), so that the label and serial come from udev, the blkid cache or the device.
 //   kestra_bench_without_kernel_ids PROGRAM [ARGUMENT...]
+#include "platform/linux/FsUuid.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <initializer_list>
@@ -9,15 +11,6 @@
 #include <linux/fs.h>
 #include <seccomp.h>
 #include <unistd.h>
-
-#ifndef FS_IOC_GETFSUUID
-// Linux 6.5's request, for older headers: a length byte and 16 bytes of UUID.
-struct FsUuid2 {
-    unsigned char length;
-    unsigned char uuid[16];
-};
-#define FS_IOC_GETFSUUID _IOR(0x15, 0, FsUuid2)
-#endif
 
 int main(int argc, char** argv)
 {

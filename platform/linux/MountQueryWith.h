@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/linux/ErrorOr.h"
+#include "platform/linux/FsUuid.h"
 #include "platform/linux/MountQuery.h"
 
 #include <climits>
@@ -19,15 +20,6 @@
 // The query of one mount, made through Calls (the C library's wrappers in this process, the
 // kernel's calls themselves in a child that shares its memory). Allocates nothing.
 namespace kestra::linuxos::mountquery {
-
-// The kernel's answer to FS_IOC_GETFSUUID (Linux 6.5), declared here for older headers.
-struct FsUuid2 {
-    std::uint8_t len;
-    std::uint8_t uuid[16];
-};
-#ifndef FS_IOC_GETFSUUID
-#define FS_IOC_GETFSUUID _IOR(0x15, 0, FsUuid2)
-#endif
 
 static_assert(sizeof MountAnswers::label >= FSLABEL_MAX);
 static_assert(sizeof MountAnswers::uuid == BTRFS_FSID_SIZE);

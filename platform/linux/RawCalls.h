@@ -107,11 +107,7 @@ struct RawCalls {
     static ErrorOr<struct rlimit> fileLimit()
     {
         struct rlimit limit {};
-        long result = raw::call(SYS_prlimit64, 0, RLIMIT_NOFILE, 0, raw::word(&limit));
-        if (raw::failed(result)) {
-            return Error{"prlimit64", static_cast<int>(-result)};
-        }
-        return limit;
+        return filledResult("prlimit64", raw::call(SYS_prlimit64, 0, RLIMIT_NOFILE, 0, raw::word(&limit)), limit);
     }
     static ErrorOr<int> ioctl(int fd, unsigned long request, void* argument)
     {
@@ -120,32 +116,29 @@ struct RawCalls {
     static ErrorOr<struct statx> statx(int directory, const char* path, int flags, unsigned mask)
     {
         struct statx status {};
-        long result = raw::retried(SYS_statx, directory, path, flags, mask, &status);
-        if (raw::failed(result)) {
-            return Error{"statx", static_cast<int>(-result)};
-        }
-        return status;
+        return filledResult("statx", raw::retried(SYS_statx, directory, path, flags, mask, &status), status);
     }
     static ErrorOr<struct stat> fstat(int fd)
     {
         struct stat status {};
-        long result = raw::retried(SYS_fstat, fd, &status);
-        if (raw::failed(result)) {
-            return Error{"fstat", static_cast<int>(-result)};
-        }
-        return status;
+        return filledResult("fstat", raw::retried(SYS_fstat, fd, &status), status);
     }
     static ErrorOr<struct statfs> fstatfs(int fd)
     {
         struct statfs space {};
-        long result = raw::retried(SYS_fstatfs, fd, &space);
-        if (raw::failed(result)) {
-            return Error{"fstatfs", static_cast<int>(-result)};
-        }
-        return space;
+        return filledResult("fstatfs", raw::retried(SYS_fstatfs, fd, &space), space);
     }
 
 private:
+    // What the kernel filled in, once the call has returned.
+    template <typename Value>
+    static ErrorOr<Value> filledResult(const char* name, long result, const Value& filled)
+    {
+        if (raw::failed(result)) {
+            return Error{name, static_cast<int>(-result)};
+        }
+        return filled;
+    }
     static ErrorOr<int> intResult(const char* name, long result)
     {
         if (raw::failed(result)) {

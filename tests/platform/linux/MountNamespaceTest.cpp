@@ -1,6 +1,7 @@
 // The model against real mounts, made in a private mount namespace (needs root).
 #include "platform/linux/DiskAttributes.h"
 #include "platform/linux/DriveModel.h"
+#include "platform/linux/FsUuid.h"
 #include "platform/linux/MountTable.h"
 #include "platform/linux/QueryChild.h"
 #include "tests/support/LoopVolume.h"
@@ -36,15 +37,6 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#ifndef FS_IOC_GETFSUUID
-// Linux 6.5's request, for older headers: a length byte and 16 bytes of UUID.
-struct FsUuid2 {
-    unsigned char length;
-    unsigned char uuid[16];
-};
-#define FS_IOC_GETFSUUID _IOR(0x15, 0, FsUuid2)
-#endif
 
 namespace kestra::linuxos {
 namespace {
