@@ -267,8 +267,8 @@ protected:
         startFuse("stuck", target, "fsname=host:/dead,subtype=sshfs");
     }
 
-    // The FUSE servers killed: a query waiting on one of them ends, and so does its entry in folder.
-    void stopServersAndAwaitTheirQueries(const std::string& folder)
+    // The FUSE servers killed: a request one of them had taken ends.
+    void stopServers()
     {
         for (pid_t server : servers_) {
             kill(server, SIGKILL);
@@ -277,6 +277,12 @@ protected:
             waitpid(server, nullptr, 0);
         }
         servers_.clear();
+    }
+
+    // The FUSE servers killed: a query waiting on one of them ends, and so does its entry in folder.
+    void stopServersAndAwaitTheirQueries(const std::string& folder)
+    {
+        stopServers();
         for (int tries = 0; tries < 500 && waitingQueries(folder) != 0; ++tries) {
             std::this_thread::sleep_for(20ms);
         }
@@ -673,7 +679,9 @@ TEST_F(MountNamespaceTest, QueryChildLeavesTheProgramsStateAsItWas)
     for (int signal = 1; signal < SIGRTMIN; ++signal) {
         EXPECT_EQ(sigismember(&after, signal), sigismember(&before, signal)) << "signal " << signal;
     }
+    // A request the server has taken holds the child even against SIGKILL, until the server ends.
     kill(waiting.value().pid, SIGKILL);
+    stopServers();
     EXPECT_EQ(waitpid(waiting.value().pid, nullptr, 0), waiting.value().pid);
     close(answers[0]);
 }
