@@ -114,8 +114,8 @@ void LinuxDriveModel::refresh()
             return;
         }
         letters_ = assignLetters(table, letters_, findRootMount());
-        // The table is freed before any query forks: freed after, each of its pages would be
-        // copied for this process first.
+        // The table is freed before any query starts: where its child is forked, freed after,
+        // each of the table's pages would be copied for this process first.
     }
 
     const auto deadline = std::chrono::steady_clock::now() + queryBound;
