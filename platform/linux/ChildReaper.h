@@ -15,7 +15,7 @@ public:
     ChildReaper() = default;
     ChildReaper(const ChildReaper&) = delete;
     ChildReaper& operator=(const ChildReaper&) = delete;
-    ~ChildReaper();
+    ~ChildReaper(); // NOLINT(bugprone-exception-escape): reaping neither allocates nor throws
 
     void adopt(pid_t pid, ChildStack stack);
     void reapEnded();
