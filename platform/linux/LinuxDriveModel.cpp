@@ -125,7 +125,8 @@ void LinuxDriveModel::refresh()
         }
         Drive& drive = *(drives_[slot] = std::make_unique<Drive>());
         drive.mount = *letters_[slot];
-        drive.identity = MountIdentity{drive.mount.target.c_str(), drive.mount.mountId, drive.mount.devno};
+        drive.identity = MountIdentity{drive.mount.target.c_str(), drive.mount.mountId, drive.mount.devno,
+                                       drive.mount.attach == Attach::remote};
         drive.shown = hostDriveOf(drive.mount);
         drive.device = blockDeviceOf(drive.mount);
         drive.direct = drive.device != 0 && !drive.mount.fsType.starts_with("fuse");

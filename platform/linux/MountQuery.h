@@ -15,6 +15,8 @@ struct MountIdentity {
     const char* path = "";
     int mountId = 0;
     dev_t devno = 0;
+    // A remote drive shows where it is mounted from, never a label: its volume is not asked.
+    bool remote = false;
 };
 
 // Every answer a mount gives: statfs and the label and UUID ioctls, all from one

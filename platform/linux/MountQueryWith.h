@@ -182,6 +182,11 @@ void queryMountPointWith(const MountIdentity& mount, MountAnswers& answers)
         answers.availableUnits = space.value().f_bavail;
     }
 
+    // On a share each question may be a trip to its server.
+    if (mount.remote) {
+        answers.labelError = answers.uuidError = ENOTTY;
+        return;
+    }
     // The ioctls need a descriptor that is open for reading; "." of the mount point is the
     // same mount.
     auto root = Calls::openAt(point.get(), ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY);

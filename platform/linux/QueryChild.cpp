@@ -113,7 +113,7 @@ ErrorOr<QueryChild> startQueryChild(const MountIdentity& mount, int answerFd, in
     auto* data = static_cast<char*>(stack.value().data());
     char* path = data + sizeof(ChildTask);
     std::memcpy(path, mount.path, pathBytes);
-    auto* task = new (data) ChildTask{MountIdentity{path, mount.mountId, mount.devno}, answerFd, claimFd};
+    auto* task = new (data) ChildTask{MountIdentity{path, mount.mountId, mount.devno, mount.remote}, answerFd, claimFd};
     auto pid = startBlocked(*task, stack.value());
     if (pid.isError()) {
         return pid.error();

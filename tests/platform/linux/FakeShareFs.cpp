@@ -1,6 +1,6 @@
 // A FUSE file system for the tests: an empty directory whose statfs gives the figures
 // asked for, after a delay, or with "stuck" never answers. Each statfs call is counted in
-// a file.
+// a file, each opening of the directory in that file's name with "-opendir".
 //   kestra_test_fuse_share share|stuck|BLOCKSIZE,BLOCKS,AVAILABLE[,DELAYMS] COUNTFILE MOUNTPOINT
 //       -f -o fsname=...,subtype=...
 // share is 4096,25600,12000.
@@ -25,13 +25,15 @@ unsigned long blockSize = 4096;
 unsigned long long blocks = 25600;
 unsigned long long available = 12000;
 unsigned delayMs = 0;
-const char* countFile = nullptr;
+std::string countFile;
+std::string opendirCountFile;
 std::atomic<int> statfsCalls{0};
+std::atomic<int> opendirCalls{0};
 
-void recordCall()
+void recordCall(const std::string& file, std::atomic<int>& calls)
 {
-    std::string count = std::to_string(++statfsCalls) + "\n";
-    int fd = open(countFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string count = std::to_string(++calls) + "\n";
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd == -1) {
         return;
     }
@@ -59,9 +61,15 @@ int readdirOf(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_
     return 0;
 }
 
+int opendirOf(const char*, fuse_file_info*)
+{
+    recordCall(opendirCountFile, opendirCalls);
+    return 0;
+}
+
 int statfsOf(const char*, struct statvfs* figures)
 {
-    recordCall();
+    recordCall(countFile, statfsCalls);
     while (stuck) {
         pause();
     }
@@ -93,10 +101,12 @@ int main(int argc, char** argv)
         return 2;
     }
     countFile = argv[2];
+    opendirCountFile = countFile + "-opendir";
     std::vector<char*> fuseArgs{argv[0]};
     fuseArgs.insert(fuseArgs.end(), argv + 3, argv + argc);
     fuse_operations operations{};
     operations.getattr = getattrOf;
+    operations.opendir = opendirOf;
     operations.readdir = readdirOf;
     operations.statfs = statfsOf;
     return fuse_main(static_cast<int>(fuseArgs.size()), fuseArgs.data(), &operations, nullptr);

@@ -562,6 +562,9 @@ TEST_F(MountNamespaceTest, FuseNetworkShareIsARemoteDrive)
     EXPECT_FALSE(removable);
     HostVolume volume;
     EXPECT_EQ(model->volume(*index, volume), ENODATA);
+    // Nothing was asked that would only give a label: over a network each question is a trip
+    // to the server.
+    EXPECT_EQ(readFileText("statfs-calls-opendir"), "");
 
     // The query child that answered has been waited for: no zombie waits for the next survey.
     siginfo_t ended{};
