@@ -54,6 +54,11 @@ public:
 
     LetterTable() = default;
     explicit LetterTable(const MountTable& table);
+    // The mounts' texts point into the blocks, and the next text goes where free_ points.
+    LetterTable(const LetterTable&) = delete;
+    LetterTable& operator=(const LetterTable&) = delete;
+    LetterTable(LetterTable&&) = delete;
+    LetterTable& operator=(LetterTable&&) = delete;
 
     void add(const MountRecord& record);
     std::size_t size() const { return mounts_.size(); }
