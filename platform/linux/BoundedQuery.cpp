@@ -23,13 +23,12 @@ ErrorOr<BoundedQuery> BoundedQuery::start(const MountIdentity& mount, std::chron
     if (child.isError()) {
         return child.error();
     }
-    return BoundedQuery(child.value().pid, std::move(child.value().stack), std::move(readEnd), deadline, reaper);
+    return BoundedQuery(std::move(child.value()), std::move(readEnd), deadline, reaper);
 }
 
-BoundedQuery::BoundedQuery(pid_t pid, ChildStack stack, sys::FileDescriptor answers,
-                           std::chrono::steady_clock::time_point deadline, ChildReaper& reaper)
-    : pid_(pid)
-    , stack_(std::move(stack))
+BoundedQuery::BoundedQuery(Child child, sys::FileDescriptor answers, std::chrono::steady_clock::time_point deadline,
+                           ChildReaper& reaper)
+    : child_(std::move(child))
     , answers_(std::move(answers))
     , deadline_(deadline)
     , reaper_(&reaper)
@@ -37,8 +36,7 @@ BoundedQuery::BoundedQuery(pid_t pid, ChildStack stack, sys::FileDescriptor answ
 }
 
 BoundedQuery::BoundedQuery(BoundedQuery&& other) noexcept
-    : pid_(std::exchange(other.pid_, 0))
-    , stack_(std::move(other.stack_))
+    : child_(std::exchange(other.child_, Child{}))
     , answers_(std::move(other.answers_))
     , deadline_(other.deadline_)
     , reaper_(other.reaper_)
@@ -48,7 +46,7 @@ BoundedQuery::BoundedQuery(BoundedQuery&& other) noexcept
 // NOLINTNEXTLINE(bugprone-exception-escape): only adopting the pid allocates, and out of memory ends all
 BoundedQuery::~BoundedQuery()
 {
-    if (pid_ == 0) {
+    if (child_.pid == 0) {
         return;
     }
     // A pipe that is readable means the child has written or ended: it must not be
@@ -61,9 +59,9 @@ void BoundedQuery::release(bool kill)
 {
     // The write end is open only while the child lives, so its pid is still its own.
     if (kill) {
-        static_cast<void>(sys::kill(pid_, SIGKILL));
+        static_cast<void>(sys::kill(child_.pid, SIGKILL));
     }
-    reaper_->adopt(std::exchange(pid_, 0), std::move(stack_));
+    reaper_->adopt(std::exchange(child_, Child{}));
     reaper_->reapEnded();
     answers_.reset();
 }
@@ -94,8 +92,8 @@ ErrorOr<MountAnswers> BoundedQuery::finish()
         return Error{"read", EIO};
     }
     if (awaitEnd()) {
-        static_cast<void>(sys::waitpid(std::exchange(pid_, 0), nullptr, 0));
-        stack_ = ChildStack(); // reaped: its stack is free
+        static_cast<void>(sys::waitpid(child_.pid, nullptr, 0));
+        child_ = Child{}; // reaped: its stack is free
         answers_.reset();
     } else {
         release(false);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/linux/ChildReaper.h"
-#include "platform/linux/ChildStack.h"
 #include "platform/linux/ErrorOr.h"
 #include "platform/linux/MountQuery.h"
 #include "platform/linux/System.h"
@@ -37,13 +36,12 @@ public:
     ErrorOr<MountAnswers> finish();
 
 private:
-    BoundedQuery(pid_t pid, ChildStack stack, sys::FileDescriptor answers,
-                 std::chrono::steady_clock::time_point deadline, ChildReaper& reaper);
+    BoundedQuery(Child child, sys::FileDescriptor answers, std::chrono::steady_clock::time_point deadline,
+                 ChildReaper& reaper);
     void release(bool kill);
     bool awaitEnd();
 
-    pid_t pid_ = 0;
-    ChildStack stack_;
+    Child child_;
     sys::FileDescriptor answers_;
     std::chrono::steady_clock::time_point deadline_;
     ChildReaper* reaper_ = nullptr;

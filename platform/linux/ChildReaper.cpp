@@ -18,9 +18,9 @@ ChildReaper::~ChildReaper()
     }
 }
 
-void ChildReaper::adopt(pid_t pid, ChildStack stack)
+void ChildReaper::adopt(Child child)
 {
-    children_.push_back(Child{pid, std::move(stack)});
+    children_.push_back(std::move(child));
 }
 
 void ChildReaper::reapEnded()

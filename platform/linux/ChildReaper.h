@@ -8,6 +8,12 @@
 
 namespace kestra::linuxos {
 
+// A child process and the memory it runs in, which must outlive it.
+struct Child {
+    pid_t pid = 0;
+    ChildStack stack;
+};
+
 // Children that ended or were killed, waiting to be reaped, with the memory they ran in.
 // Reaping never blocks: a child stuck in the kernel stays here, and the program can still end.
 class ChildReaper {
@@ -17,14 +23,10 @@ public:
     ChildReaper& operator=(const ChildReaper&) = delete;
     ~ChildReaper(); // NOLINT(bugprone-exception-escape): reaping neither allocates nor throws
 
-    void adopt(pid_t pid, ChildStack stack);
+    void adopt(Child child);
     void reapEnded();
 
 private:
-    struct Child {
-        pid_t pid;
-        ChildStack stack;
-    };
     std::vector<Child> children_;
 };
 

@@ -36,17 +36,17 @@ ErrorOr<ChildStack> ChildStack::make(std::size_t dataBytes)
     return stack;
 }
 
-ChildStack::ChildStack(char* block, std::size_t size, char* data)
+ChildStack::ChildStack(char* block, std::size_t size, char* top)
     : block_(block)
     , size_(size)
-    , data_(data)
+    , top_(top)
 {
 }
 
 ChildStack::ChildStack(ChildStack&& other) noexcept
     : block_(std::exchange(other.block_, nullptr))
     , size_(std::exchange(other.size_, 0))
-    , data_(std::exchange(other.data_, nullptr))
+    , top_(std::exchange(other.top_, nullptr))
 {
 }
 
@@ -56,7 +56,7 @@ ChildStack& ChildStack::operator=(ChildStack&& other) noexcept
         unmap();
         block_ = std::exchange(other.block_, nullptr);
         size_ = std::exchange(other.size_, 0);
-        data_ = std::exchange(other.data_, nullptr);
+        top_ = std::exchange(other.top_, nullptr);
     }
     return *this;
 }
@@ -65,7 +65,7 @@ void ChildStack::abandon()
 {
     block_ = nullptr;
     size_ = 0;
-    data_ = nullptr;
+    top_ = nullptr;
 }
 
 void ChildStack::unmap()

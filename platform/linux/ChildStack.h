@@ -21,19 +21,19 @@ public:
     ChildStack& operator=(const ChildStack&) = delete;
     ~ChildStack() { unmap(); }
 
-    void* data() const { return data_; }
-    // The stack's first address: it grows down from here.
-    void* top() const { return data_; }
+    // The stack's first address: it grows down from here, and what the child is given lies
+    // from here up.
+    void* top() const { return top_; }
     // For a child that may still run on it when this process ends.
     void abandon();
 
 private:
-    ChildStack(char* block, std::size_t size, char* data);
+    ChildStack(char* block, std::size_t size, char* top);
     void unmap();
 
     char* block_ = nullptr;
     std::size_t size_ = 0;
-    char* data_ = nullptr;
+    char* top_ = nullptr;
 };
 
 } // namespace kestra::linuxos

@@ -103,14 +103,14 @@ ErrorOr<pid_t> startBlocked(ChildTask& task, const ChildStack& stack)
 
 } // namespace
 
-ErrorOr<QueryChild> startQueryChild(const MountIdentity& mount, int answerFd, int claimFd)
+ErrorOr<Child> startQueryChild(const MountIdentity& mount, int answerFd, int claimFd)
 {
     const std::size_t pathBytes = std::strlen(mount.path) + 1;
     auto stack = ChildStack::make(sizeof(ChildTask) + pathBytes);
     if (stack.isError()) {
         return stack.error();
     }
-    auto* data = static_cast<char*>(stack.value().data());
+    auto* data = static_cast<char*>(stack.value().top());
     char* path = data + sizeof(ChildTask);
     std::memcpy(path, mount.path, pathBytes);
     auto* task = new (data) ChildTask{MountIdentity{path, mount.mountId, mount.devno, mount.remote}, answerFd, claimFd};
@@ -118,7 +118,7 @@ ErrorOr<QueryChild> startQueryChild(const MountIdentity& mount, int answerFd, in
     if (pid.isError()) {
         return pid.error();
     }
-    return QueryChild{pid.value(), std::move(stack.value())};
+    return Child{pid.value(), std::move(stack.value())};
 }
 
 } // namespace kestra::linuxos
