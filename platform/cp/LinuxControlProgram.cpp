@@ -2,7 +2,7 @@
 
 #include "platform/cp/FileSystemName.h"
 
-#include "survey/DriveWalk.h"
+#include "survey/DriveIndex.h"
 
 #include <algorithm>
 #include <cerrno>

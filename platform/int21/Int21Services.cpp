@@ -1,7 +1,7 @@
 #include "platform/int21/Int21Services.h"
 
 #include "platform/linux/TextClean.h"
-#include "survey/DriveWalk.h"
+#include "survey/DriveIndex.h"
 
 #include <algorithm>
 #include <cstring>
