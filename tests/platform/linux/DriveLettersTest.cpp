@@ -232,6 +232,10 @@ TEST_P(RootLetterTest, CIsTheMountThatHoldsTheRoot)
 constexpr const char* chrootTable = "40 30 0:21 / /proc rw - proc proc rw\n";
 constexpr const char* plainTable = "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
                                    "35 28 8:17 / /srv/data rw - xfs /dev/sdb1 rw\n";
+// The root's volume is mounted before it elsewhere: only its mount ID tells which mount is "/".
+constexpr const char* sharedDeviceTable = "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+                                          "30 28 8:17 /exports /export rw - xfs /dev/sdb1 rw\n"
+                                          "35 28 8:17 / /srv/data rw - xfs /dev/sdb1 rw\n";
 
 INSTANTIATE_TEST_SUITE_P(Roots, RootLetterTest,
                          ::testing::Values(RootCase{"RootOnSlashByItsId", plainTable, RootMount{28, makedev(254, 0)},
@@ -239,6 +243,9 @@ INSTANTIATE_TEST_SUITE_P(Roots, RootLetterTest,
                                            RootCase{"RootOnSlashWithoutAnId", plainTable, RootMount{0, makedev(254, 0)},
                                                     "C: L ext4 /dev/vda on /\nD: L xfs /dev/sdb1 on /srv/data\n"},
                                            RootCase{"ChrootIntoAMountedVolume", plainTable,
+                                                    RootMount{35, makedev(8, 17)},
+                                                    "C: L xfs /dev/sdb1 on /srv/data\nD: L ext4 /dev/vda on /\n"},
+                                           RootCase{"ChrootWhereAnEarlierMountHasTheRootsDevice", sharedDeviceTable,
                                                     RootMount{35, makedev(8, 17)},
                                                     "C: L xfs /dev/sdb1 on /srv/data\nD: L ext4 /dev/vda on /\n"},
                                            RootCase{"ChrootOfAPlainFolderIsSlashOfNoKnownType", chrootTable,
