@@ -94,6 +94,18 @@ TEST(DecodeMessageTable, HiddenTailChangesHowTheNextTextDecodes)
     EXPECT_STRNE(otherTable.table().entry(2), "next");
 }
 
+TEST(DecodeMessageTable, BlanksInsideAHiddenTailMoveTheKeyAsElsewhere)
+{
+    for (const char* tail : {"ta il", " tail", "tail ", "  "}) {
+        SCOPED_TRACE(tail);
+        StoredWriter stored;
+        stored.text("a" + endPair).hidden(tail).nextEntry().text("next");
+        StoredTable table(stored.entries());
+        EXPECT_STREQ(table.decoded().entry(1), "a");
+        EXPECT_STREQ(table.table().entry(2), "next");
+    }
+}
+
 TEST(DecodeMessageTable, SameStoredCharacterDecodesByItsPlaceAndPredecessor)
 {
     StoredTable table({"QQQ"});

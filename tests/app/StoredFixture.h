@@ -42,10 +42,15 @@ public:
         return *this;
     }
 
-    // Characters stored as they are, as after an end escape: each one becomes the key.
+    // Characters stored as they are, as after an end escape: each one becomes the key, but a
+    // blank, which moves the key on by the blank offset there too.
     StoredWriter& hidden(std::string_view stored)
     {
         for (const char c : stored) {
+            if (c == ' ') {
+                blanks(1);
+                continue;
+            }
             current_.push_back(c);
             key_ = static_cast<std::uint8_t>(c);
         }
