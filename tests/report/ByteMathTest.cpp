@@ -56,9 +56,14 @@ struct AddCase {
 TEST(ByteMathAdd, CarriesIntoTheHighWordAndWraps)
 {
     const AddCase cases[] = {
-        {{0, 1}, {0, allOnes}, {1, 0}}, {{0, allOnes}, {0, allOnes}, {1, allOnes - 1}},
-        {{0, 0}, {7, 8}, {7, 8}},       {{0, 1}, {allOnes, allOnes}, {0, 0}},
+        {{0, 1}, {0, allOnes}, {1, 0}},
+        {{0, allOnes}, {0, allOnes}, {1, allOnes - 1}},
+        {{0, 0}, {7, 8}, {7, 8}},
+        {{0, 1}, {allOnes, allOnes}, {0, 0}},
         {{2, 3}, {4, 5}, {6, 8}},
+        // Low words that add up to exactly 2^32 - 1 carry nothing.
+        {{0, 0x80000000U}, {0, 0x7FFFFFFFU}, {0, allOnes}},
+        {{5, allOnes - 1}, {1, 1}, {6, allOnes}},
     };
     for (const auto& c : cases) {
         ByteCount destination = c.destination;
