@@ -2,8 +2,9 @@
 # Builds a machine's mounts in a private mount namespace, from images it makes: ext4 with a
 # label and UUID, xfs, btrfs with a label and one subvolume mounted twice, ext4 on a loop
 # device with 2048-byte sectors, squashfs, a bind mount and a FUSE share posing as sshfs.
-# There it times `kestdos /T` against `df -B1` (hyperfine, paired rounds) and compares their
-# peak memory (/usr/bin/time -f %M); again without the kernel's label and UUID answers; again
+# There it times `kestdos /T` against `df -B1` and the floor program (bench/floor: the mount
+# table read, the same mounts asked, a line printed each) in one paired run (hyperfine, rounds of
+# the three side by side), and compares their peak memory (/usr/bin/time -f %M); again without the kernel's label and UUID answers; again
 # with 2,000 and with 10,000 extra tmpfs mounts; last, the windowed start against a bare Qt
 # dialog (bench/window/run.sh). Needs root (unshare -m, losetup, mount).
 #   bench/survey/run.sh [BUILD_DIR]     (default: build-bench, configured and built here)
@@ -15,7 +16,7 @@ build=${1:-$top/build-bench}
 if [ "${KESTRA_BENCH_NAMESPACE:-}" != 1 ]; then
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$build" -j8 --target kestdos kestra_bench_survey kestra_bench_without_kernel_ids \
-    kestra_test_fuse_share kestra_window_bench >/dev/null
+    kestra_bench_floor kestra_test_fuse_share kestra_window_bench >/dev/null
   build=$(cd "$build" && pwd)
   shift $(($# > 0 ? 1 : 0))
   exec unshare -m env KESTRA_BENCH_NAMESPACE=1 "$0" "$build" "$@"
@@ -25,6 +26,7 @@ shift
 kestdos=$build/dos/kestdos
 survey=$build/bench/survey/kestra_bench_survey
 withoutIds=$build/bench/survey/kestra_bench_without_kernel_ids
+floor=$build/bench/floor/kestra_bench_floor
 share=$build/tests/platform/linux/kestra_test_fuse_share
 mount --make-rprivate /
 
@@ -182,6 +184,37 @@ timeRatio() {
   ' "$work/$name"-*.csv
 }
 
+# Rounds of hyperfine timing kestdos, df and the floor side by side; for each of the three pairs
+# the min, median and max over the rounds of its ratio.
+threeWay() {
+  local round
+  for round in $(seq 1 9); do
+    hyperfine -N --style none --warmup 10 --runs 40 --export-csv "$work/three-$round.csv" "$@" >/dev/null 2>&1
+  done
+  awk -F, '
+    function spread(name, list, count,   i, j, t) {
+      for (i = 2; i <= count; i++)
+        for (j = i; j > 1 && list[j - 1] > list[j]; j--) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
+      printf "%-14s %.2f  (min %.2f, max %.2f)\n", name, count % 2 ? list[(count + 1) / 2] :
+        (list[count / 2] + list[count / 2 + 1]) / 2, list[1], list[count]
+    }
+    FNR == 2 { k = $4; rounds++ }
+    FNR == 3 { d = $4 }
+    FNR == 4 { f = $4; kf[rounds] = k / f; kd[rounds] = k / d; df[rounds] = d / f
+               kMs[rounds] = k * 1000; dMs[rounds] = d * 1000; fMs[rounds] = f * 1000 }
+    END {
+      spread("kestdos:floor", kf, rounds); spread("kestdos:df", kd, rounds); spread("df:floor", df, rounds)
+      spread("kestdos ms", kMs, rounds); spread("df ms", dMs, rounds); spread("floor ms", fMs, rounds)
+    }
+  ' "$work"/three-*.csv
+}
+
+# The mount points kestdos gives letters, as its JSON document names them.
+letteredPoints() {
+  "$kestdos" /J | python3 -c 'import json, sys
+print("\n".join(d["mountPoint"] for d in json.load(sys.stdin)["drives"] if d["state"] == "ready"))'
+}
+
 # The median of the largest resident set over 21 runs, in KB.
 peak() {
   for _ in $(seq 1 21); do /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; done | sort -n | sed -n 11p
@@ -201,7 +234,12 @@ report() {
   printf '\n'
 }
 
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), Linux $(uname -r)"
 echo "drives kestdos /T shows: $("$kestdos" /T | grep -c '^  [C-Z]:')  mount table lines: $(wc -l </proc/self/mountinfo)"
+mapfile -t points < <(letteredPoints)
+floorCommand="$floor"
+for point in "${points[@]}"; do floorCommand+=" $point"; done
+threeWay "$kestdos /T" "df -B1" "$floorCommand"
 report "machine" 1.0 1.2
 report "without kernel ids" 1.3 "" "$withoutIds "
 read -r tableMs _ tableRatio < <(timeRatio table "$survey --table-only" "df -B1")
