@@ -251,4 +251,4 @@ for count in 2000 10000; do
 done
 umount -l "$work/many"
 
-"$top/bench/window/run.sh" "$build" | grep "kestra/bare"
+"$top/bench/window/run.sh" "$build" | grep -A1 "first damage"
