@@ -3,6 +3,8 @@
 
 namespace kestra {
 
+// One range a line, as the generator writes them.
+// clang-format off
 const CharacterRange characterRanges[] = {
     {0x00300, 0x0036F, CharacterKind::joining},
     {0x00483, 0x00489, CharacterKind::joining},
@@ -666,6 +668,7 @@ const CharacterRange characterRanges[] = {
     {0xE0020, 0xE007F, CharacterKind::joining},
     {0xE0100, 0xE01EF, CharacterKind::joining},
 };
+// clang-format on
 
 const std::size_t characterRangeCount = sizeof characterRanges / sizeof characterRanges[0];
 
