@@ -3,8 +3,9 @@
 
     tools/widths/character-widths.py [/usr/share/unicode] > report/CharacterWidthTable.cpp
 
-Joining: combining marks (Mn, Me, Mc), the format characters (Cf) but the soft hyphen, and the Hangul
-vowels and final consonants that join a leading consonant. Wide: East Asian Wide and Fullwidth,
+Joining: combining marks (Mn, Me, and Mc with a column of its own), the format characters (Cf) but the
+soft hyphen and the prepended concatenation marks, and the Hangul vowels and final consonants that join a
+leading consonant. Wide: East Asian Wide and Fullwidth,
 with the CJK ideograph planes that the width file gives W by default.
 """
 import sys
@@ -52,12 +53,20 @@ for first, last in ((0x3400, 0x4DBF), (0x4E00, 0x9FFF), (0xF900, 0xFAFF), (0x200
         wide[c] = True
 
 
+prepended = ranges_of(folder + "/PropList.txt", lambda f: f[1] == "Prepended_Concatenation_Mark")
+
+
 def kind(code):
     cat = cats.get(code, "Cn")
-    if cat in ("Mn", "Me", "Mc") or (cat == "Cf" and code != 0x00AD) or 0x1160 <= code <= 0x11FF or 0xD7B0 <= code <= 0xD7FF:
-        return "join" if cat != "Mc" else "mark"
+    if cat in ("Mn", "Me") or 0x1160 <= code <= 0x11FF or 0xD7B0 <= code <= 0xD7FF:
+        return "join"
+    # A prepended concatenation mark stands visibly before the digits it spans.
+    if cat == "Cf" and code != 0x00AD and code not in prepended:
+        return "join"
     if code in wide:
         return "wide"
+    if cat == "Mc":
+        return "mark"
     return None
 
 
