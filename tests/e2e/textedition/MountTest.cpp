@@ -223,6 +223,31 @@ TEST_P(MixedLabelledImage, ShowsTheLabelOnATerminalAsItsLocaleAllows)
     ADD_FAILURE() << "no row shows the label";
 }
 
+// With /T on a terminal the names take the same form as in colour.
+TEST_P(MixedLabelledImage, WritesThePlainReportOnATerminalAsItsLocaleAllows)
+{
+    if (std::system("command -v tmux >/dev/null") != 0) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    const CharacterSet set(GetParam());
+    KESTRA_NEED_LOCALE(set, GetParam());
+    const bool utf8 = std::string(GetParam()) != "C";
+    TmuxPane pane(40, 80, std::string("LC_ALL=") + GetParam() + " " + quoted(KESTDOS_PROGRAM) + " /T");
+    ASSERT_TRUE(pane.finished());
+    for (const std::vector<PaneCell>& row : pane.capture()) {
+        std::string text;
+        for (const PaneCell& cell : row) {
+            text += cell.character;
+        }
+        if (row.size() >= 58 && row[57].character == "S"
+            && text.find(utf8 ? shownLabel : "??e?") != std::string::npos) {
+            EXPECT_EQ(utf8 ? row[49].character : text.substr(45, 4), utf8 ? "e\xcc\x81" : "??e?") << text;
+            return;
+        }
+    }
+    ADD_FAILURE() << "no row shows the label";
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, MixedLabelledImage, ::testing::ValuesIn(nameLocales), [](const auto& param) {
     std::string name = param.param;
     std::replace_if(
