@@ -4,6 +4,7 @@
 #include "app/WindowSystem.h"
 #include "dos/TextEdition.h"
 #include "platform/int21/Int21Services.h"
+#include "platform/screen/LocaleCharset.h"
 #include "platform/screen/OpenTextScreen.h"
 
 #include <memory>
@@ -20,7 +21,9 @@ int main(int argumentCount, char** arguments)
 {
     if (!kestra::windowSystemAvailable()) {
         const std::unique_ptr<kestra::DosServices> services = kestra::makeDosServices();
-        return kestra::runTextEdition(kestraTextStart, {*services, kestra::openTextScreen}, argumentCount, arguments);
+        return kestra::runTextEdition(kestraTextStart,
+                                      {*services, kestra::openTextScreen, kestra::standardOutputCharset}, argumentCount,
+                                      arguments);
     }
     return kestra::runWindowed(argumentCount, arguments);
 }

@@ -58,8 +58,8 @@ void destroyObjects(TextRun& run, RunEnd end)
 
 int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, int argumentCount, char** arguments)
 {
-    // Names are measured and shown in the user's character set: a label in CJK takes two columns
-    // a character. Only the character set: numbers keep their own formats.
+    // A terminal shows names as its locale's character set allows: UTF-8, or a '?' for each
+    // character beyond ASCII. Only the character set: numbers keep their own formats.
     std::setlocale(LC_CTYPE, "");
     TextRun run;
     createSurvey(run, start);
@@ -68,9 +68,12 @@ int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, 
         destroyObjects(run, RunEnd::afterUsage);
         return 0;
     }
+    std::unique_ptr<TextScreen> screen = openReportScreen(*run.survey, platform.openScreen);
+    run.survey->namesCharset = screen != nullptr ? screen->namesCharset() : platform.plainCharset();
     surveyDrives(*run.survey, platform.services);
     computeTotals(*run.math, *run.survey);
-    fillReport(*run.survey, *run.math, platform.openScreen);
+    fillReport(*run.survey, *run.math, screen.get(), stdout);
+    screen.reset();
     destroyObjects(run, RunEnd::afterReport);
     return 0;
 }

@@ -20,11 +20,12 @@ struct TextEditionStart {
 // kestdos: a bad option ends the run without a survey.
 inline constexpr TextEditionStart kestdosStart{&textEditionStoredTable, textEditionName, false};
 
-// What the program's entry brings of the platform: the DOS services the probe asks, and the
-// opener of the screen, which only the colour report needs.
+// What the program's entry brings of the platform: the DOS services the probe asks, the opener
+// of the screen, which only the colour report needs, and how standard output takes names.
 struct TextPlatform {
     DosServices& services;
     ScreenOpener openScreen;
+    ShownCharset (*plainCharset)();
 };
 
 // The text edition from start to end: its own message table, the options with /T, one survey,

@@ -1,5 +1,6 @@
 #include "dos/TextEdition.h"
 #include "platform/int21/Int21Services.h"
+#include "platform/screen/LocaleCharset.h"
 #include "platform/screen/OpenTextScreen.h"
 
 #include <memory>
@@ -9,5 +10,7 @@
 int main(int argumentCount, char** arguments)
 {
     const std::unique_ptr<kestra::DosServices> services = kestra::makeDosServices();
-    return kestra::runTextEdition(kestra::kestdosStart, {*services, kestra::openTextScreen}, argumentCount, arguments);
+    return kestra::runTextEdition(kestra::kestdosStart,
+                                  {*services, kestra::openTextScreen, kestra::standardOutputCharset}, argumentCount,
+                                  arguments);
 }

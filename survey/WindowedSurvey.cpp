@@ -1,7 +1,8 @@
 #include "survey/WindowedSurvey.h"
 
+#include "report/ShownText.h"
+#include "report/Utf8Text.h"
 #include "survey/DriveWalk.h"
-#include "survey/Utf8Text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -105,7 +106,7 @@ APIRET WindowedSurvey::probeAttach(ControlProgram& system, std::uint32_t driveIn
     if (record.attachType == 'L') {
         if (volume == NO_ERROR) {
             // The label may come without its NUL; it never takes more than its 11 places. Its
-            // width is its characters, which "%-11s" does not count, so the blanks go in first
+            // width is the columns its characters take, which "%-11s" does not count, so the blanks go in first
             // and the serial stays in its column.
             const std::string_view text = untilNul(volumeReply.vol.szVolLabel, sizeof volumeReply.vol.szVolLabel);
             const std::size_t labelBytes = cutAtCharacter(text, labelWidth);
@@ -116,7 +117,7 @@ APIRET WindowedSurvey::probeAttach(ControlProgram& system, std::uint32_t driveIn
                 // over a made-up number.
                 std::snprintf(record.labelLine, sizeof record.labelLine, "%s", label);
             } else {
-                std::memset(label + labelBytes, ' ', labelWidth - characterCount(text.substr(0, labelBytes)));
+                std::memset(label + labelBytes, ' ', labelWidth - shownColumns(text.substr(0, labelBytes)));
                 std::snprintf(record.labelLine, sizeof record.labelLine, "%-11s  Ser.# %04lX:%04lX", label,
                               static_cast<unsigned long>(volumeReply.ulVSN >> 16),
                               static_cast<unsigned long>(volumeReply.ulVSN & 0xFFFF));

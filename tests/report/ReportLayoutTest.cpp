@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -472,17 +474,49 @@ TEST(ComposeDriveLine, FillsShortLinesToTheFillerWidth)
     }
 }
 
-// A CJK character takes two columns: the filler goes on from the column the label ends in.
-TEST(ComposeDriveLine, FillsByColumnsNotBytes)
+// The filler goes on from the column the label ends in, counted by the characters' widths in
+// every locale: a CJK character takes two columns, a combining accent none.
+struct ColumnsCase {
+    const char* name;
+    std::string label;
+    std::size_t columns;
+};
+
+const ColumnsCase columnsCases[] = {
+    {"Japanese", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 6},
+    {"DecomposedAccents",
+     "e\xcc\x81"
+     "e\xcc\x81"
+     "e\xcc\x81",
+     3},
+    {"HebrewAndLatin", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d share", 10},
+    {"FullwidthAfterLatin", std::string(16, 'x') + "\xef\xbc\xa1\xef\xbc\xa1\xef\xbc\xa1", 22},
+};
+
+class FillByColumns : public ::testing::TestWithParam<std::tuple<ColumnsCase, const char*>> {};
+
+TEST_P(FillByColumns, EndsAtColumn79)
 {
-    const CharacterSet utf8("C.UTF-8");
-    const std::string label = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"; // six columns in nine bytes
+    const auto& [c, locale] = GetParam();
+    const CharacterSet set(locale);
+    KESTRA_NEED_LOCALE(set, locale);
     char line[lineBufferSize];
-    composeDriveLine(line, "\n  %c: %s  %s  %-8s %s", 'D', "            1", "            0", "NFS", label.c_str(),
+    composeDriveLine(line, "\n  %c: %s  %s  %-8s %s", 'D', "            1", "            0", "NFS", c.label.c_str(),
                      fillerText.c_str());
-    EXPECT_EQ(std::string(line + 1 + 44 + label.size()), fillerText.substr(44 + 6));
-    EXPECT_EQ(shownColumns(line + 1), 79u);
+    EXPECT_EQ(std::string(line + 1 + 44 + c.label.size()), fillerText.substr(44 + c.columns)) << c.name;
+    EXPECT_EQ(shownColumns(line + 1), 79u) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(ComposeDriveLine, FillByColumns,
+                         ::testing::Combine(::testing::ValuesIn(columnsCases),
+                                            ::testing::ValuesIn(testing::nameLocales)),
+                         [](const auto& param) {
+                             std::string locale = std::get<1>(param.param);
+                             std::replace_if(
+                                 locale.begin(), locale.end(),
+                                 [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }, '_');
+                             return std::string(std::get<0>(param.param).name) + "_" + locale;
+                         });
 
 TEST(ComposeDriveLine, LongestNamesFitTheLineBuffer)
 {

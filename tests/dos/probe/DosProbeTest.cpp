@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 namespace kestra::testing {
 namespace {
@@ -274,6 +277,103 @@ TEST_P(DriveCaseTest, RecordShowsWhatTheDriveAnswered)
 INSTANTIATE_TEST_SUITE_P(DosProbe, DriveCaseTest, ::testing::ValuesIn(driveCases),
                          [](const ::testing::TestParamInfo<DriveCase>& param) {
                              return std::string(param.param.name);
+                         });
+
+// Names as the report's output takes them, the same in every locale: their UTF-8 cut and filled
+// by columns, or where a terminal's locale reads no UTF-8, a '?' of one column for each character
+// beyond ASCII.
+struct NameCase {
+    const char* name;
+    FakeDrive drive;
+    std::vector<FakeRedirection> redirections;
+    ShownCharset charset;
+    std::string labelLine;
+};
+
+const std::string japanese30 = repeated("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 10);
+const std::string hebrewLatin = repeated("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d-abc-", 4);
+const std::string decomposed = "e\xcc\x81"
+                               "e\xcc\x81"
+                               "e\xcc\x81";
+
+const NameCase nameCases[] = {
+    {"JapaneseRemoteNameInUtf8",
+     remote(),
+     {{"D:", "\\\\SERVER\\" + japanese30}},
+     ShownCharset::utf8,
+     "\\\\SERVER\\" + japanese30.substr(0, std::size_t{14} * 3)},
+    {"JapaneseRemoteNameInAscii",
+     remote(),
+     {{"D:", "\\\\SERVER\\" + japanese30}},
+     ShownCharset::ascii,
+     "\\\\SERVER\\" + std::string(29, '?')},
+    // 6 + 1 + 15 x 2 columns: the sixteenth wide character would end past column 38.
+    {"WideCharactersAtTheCut",
+     remote(),
+     {{"D:", "\\\\SRV\\a" + repeated("\xef\xbc\xa1", 20)}},
+     ShownCharset::utf8,
+     "\\\\SRV\\a" + repeated("\xef\xbc\xa1", 15)},
+    {"WideCharactersInAscii",
+     remote(),
+     {{"D:", "\\\\SRV\\a" + repeated("\xef\xbc\xa1", 20)}},
+     ShownCharset::ascii,
+     "\\\\SRV\\a" + std::string(20, '?')},
+    // 9 + 3 x 9 columns, then two Hebrew letters: 38 columns in 56 bytes.
+    {"HebrewAndLatinMixed",
+     remote(),
+     {{"D:", "\\\\SERVER\\" + hebrewLatin}},
+     ShownCharset::utf8,
+     "\\\\SERVER\\" + hebrewLatin.substr(0, std::size_t{3} * 13 + 4)},
+    {"HebrewAndLatinInAscii",
+     remote(),
+     {{"D:", "\\\\SERVER\\" + hebrewLatin}},
+     ShownCharset::ascii,
+     "\\\\SERVER\\" + repeated(std::string(4, '?') + "-abc-", 3) + "??"},
+    // The serial stays in its column: the label is filled by the columns it takes.
+    {"DecomposedLabelInUtf8",
+     labelled("", decomposed + "  ", 0x1A2B3C4D),
+     {},
+     ShownCharset::utf8,
+     decomposed + std::string(9, ' ') + "Ser.# 1A2B:3C4D"},
+    {"DecomposedLabelInAscii",
+     labelled("", decomposed + "  ", 0x1A2B3C4D),
+     {},
+     ShownCharset::ascii,
+     "e?e?e?" + std::string(6, ' ') + "Ser.# 1A2B:3C4D"},
+    {"JapaneseLabelInAscii",
+     labelled("", japanese30.substr(0, 9) + "  ", 0x1A2B3C4D),
+     {},
+     ShownCharset::ascii,
+     "???" + std::string(9, ' ') + "Ser.# 1A2B:3C4D"},
+};
+
+class NameCaseTest : public ::testing::TestWithParam<std::tuple<NameCase, const char*>> {};
+
+TEST_P(NameCaseTest, NamesAreCutAndFilledByTheirColumns)
+{
+    const auto& [given, locale] = GetParam();
+    const CharacterSet set(locale);
+    KESTRA_NEED_LOCALE(set, locale);
+    ProbeSurvey probe;
+    probe.survey.namesCharset = given.charset;
+    FakeDosServices dos;
+    dos.drives[driveD] = given.drive;
+    dos.redirections = given.redirections;
+
+    surveyDrives(probe.survey, dos);
+
+    EXPECT_EQ(std::string(probe.record('D')->labelLine), given.labelLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(DosProbe, NameCaseTest,
+                         ::testing::Combine(::testing::ValuesIn(nameCases), ::testing::ValuesIn(nameLocales)),
+                         [](const auto& param) {
+                             std::string locale = std::get<1>(param.param);
+                             locale.erase(std::remove_if(
+                                              locale.begin(), locale.end(),
+                                              [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }),
+                                          locale.end());
+                             return std::string(std::get<0>(param.param).name) + "_" + locale;
                          });
 
 TEST(DosProbe, MyDiskLabelLineIs27Characters)

@@ -122,12 +122,14 @@ TEST(PlainReport, TheScreenIsOpenedOnlyForTheColourReport)
     screensOpened = 0;
     FakeSurvey plain(goldenCases[0].drives, goldenCases[0].options);
     ::testing::internal::CaptureStdout();
-    fillReport(plain.survey, plain.math, openRecordingScreen);
+    std::unique_ptr<TextScreen> none = openReportScreen(plain.survey, openRecordingScreen);
+    fillReport(plain.survey, plain.math, none.get(), stdout);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), plainReport(goldenCases[0]));
     EXPECT_EQ(screensOpened, 0);
 
     FakeSurvey colour(goldenCases[0].drives, {0, 0, 0, 0});
-    fillReport(colour.survey, colour.math, openRecordingScreen);
+    std::unique_ptr<TextScreen> screen = openReportScreen(colour.survey, openRecordingScreen);
+    fillReport(colour.survey, colour.math, screen.get(), stdout);
     EXPECT_EQ(screensOpened, 1);
     EXPECT_EQ(colour.survey.colourOutput, 1);
 }

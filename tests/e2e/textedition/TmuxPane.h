@@ -163,9 +163,13 @@ private:
                 }
                 applySgr(codes, pen);
             } else {
-                // The test runs in a UTF-8 locale, as the pane does.
+                // tmux gives its cells in UTF-8; a combining mark belongs to the cell before it.
                 const ShownCharacter shown = nextShownCharacter(std::string_view(captured).substr(at));
-                rows.back().push_back({std::string(captured, at, shown.consumed), pen.colour, pen.backColour});
+                if (shown.columns == 0 && !rows.back().empty()) {
+                    rows.back().back().character.append(captured, at, shown.consumed);
+                } else {
+                    rows.back().push_back({std::string(captured, at, shown.consumed), pen.colour, pen.backColour});
+                }
                 for (int part = 1; part < shown.columns; ++part) {
                     rows.back().push_back({std::string(), pen.colour, pen.backColour});
                 }
