@@ -329,8 +329,7 @@ ErrorOr<MountTable> readMountInfo(const char* path)
     return records;
 }
 
-ErrorOr<Done> readMountInfo(const char* path, const std::function<void(const MountRecord&)>& take,
-                            TableSource source)
+ErrorOr<Done> readMountInfo(const char* path, const std::function<void(const MountRecord&)>& take, TableSource source)
 {
     MountRecord record;
     return readLines(path, source, [&](std::string_view lines) {

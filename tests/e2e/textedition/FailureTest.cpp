@@ -42,8 +42,9 @@ enum class Output { pipe, full, closedPipe, closed };
 
 // Runs program without a terminal or a display, its output as asked; arrange runs in the child
 // first (false: it failed). A program that hangs is ended by an alarm.
-Outcome run(const char* program, const std::vector<std::string>& arguments, Output output,
-            const std::function<bool()>& arrange = [] { return true; })
+Outcome run(
+    const char* program, const std::vector<std::string>& arguments, Output output,
+    const std::function<bool()>& arrange = [] { return true; })
 {
     int outputEnds[2];
     int errorEnds[2];
@@ -219,31 +220,30 @@ bool bindOver(const std::string& source, const std::string& target)
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, UnreadableTable,
-    ::testing::Values(
-        TableCase{"ProcNotMounted", "No such file or directory",
-                  [](const std::string&) { return umount2("/proc", MNT_DETACH) == 0; }},
-        // Only a folder can be bound over a folder: the process's own, which holds the table.
-        TableCase{"Folder", "Is a directory",
-                  [](const std::string& folder) {
-                      return mkdir((folder + "/mountinfo").c_str(), 0755) == 0
-                          && bindOver(folder, "/proc/" + std::to_string(getpid()));
-                  }},
-        // Opened blocking, a FIFO without a writer would hold the program for ever.
-        TableCase{"Fifo", "Wrong medium type",
-                  [](const std::string& folder) {
-                      const std::string fifo = folder + "/fifo";
-                      return mkfifo(fifo.c_str(), 0644) == 0 && bindOver(fifo, ownTablePath());
-                  }},
-        // A copy of the real table is still not the system's.
-        TableCase{"CopyOnAnotherFileSystem", "Wrong medium type",
-                  [](const std::string& folder) {
-                      const std::string copy = folder + "/mountinfo";
-                      {
-                          std::ifstream table("/proc/self/mountinfo");
-                          std::ofstream(copy) << table.rdbuf();
-                      }
-                      return bindOver(copy, ownTablePath());
-                  }}),
+    ::testing::Values(TableCase{"ProcNotMounted", "No such file or directory",
+                                [](const std::string&) { return umount2("/proc", MNT_DETACH) == 0; }},
+                      // Only a folder can be bound over a folder: the process's own, which holds the table.
+                      TableCase{"Folder", "Is a directory",
+                                [](const std::string& folder) {
+                                    return mkdir((folder + "/mountinfo").c_str(), 0755) == 0
+                                        && bindOver(folder, "/proc/" + std::to_string(getpid()));
+                                }},
+                      // Opened blocking, a FIFO without a writer would hold the program for ever.
+                      TableCase{"Fifo", "Wrong medium type",
+                                [](const std::string& folder) {
+                                    const std::string fifo = folder + "/fifo";
+                                    return mkfifo(fifo.c_str(), 0644) == 0 && bindOver(fifo, ownTablePath());
+                                }},
+                      // A copy of the real table is still not the system's.
+                      TableCase{"CopyOnAnotherFileSystem", "Wrong medium type",
+                                [](const std::string& folder) {
+                                    const std::string copy = folder + "/mountinfo";
+                                    {
+                                        std::ifstream table("/proc/self/mountinfo");
+                                        std::ofstream(copy) << table.rdbuf();
+                                    }
+                                    return bindOver(copy, ownTablePath());
+                                }}),
     [](const ::testing::TestParamInfo<TableCase>& row) { return std::string(row.param.name); });
 
 } // namespace
