@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -163,6 +164,30 @@ std::string ownTablePath()
     return "/proc/" + std::to_string(getpid()) + "/mountinfo";
 }
 
+// The sanitizers of a sanitized build read /proc of their own: without it they can look for no
+// leaks, and their notes on that are not the program's.
+bool withoutLeakCheck()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string more = options != nullptr && *options != '\0' ? std::string(options) + ":" : std::string();
+    return setenv("ASAN_OPTIONS", (more + "detect_leaks=0").c_str(), 1) == 0;
+}
+
+std::string withoutSanitizerNotes(const std::string& text)
+{
+    std::string kept;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+        const std::string line = text.substr(at, end - at);
+        if (!line.starts_with("==")) {
+            kept += line;
+        }
+        at = end;
+    }
+    return kept;
+}
+
 struct TableCase {
     const char* name;
     const char* told; // after "cannot read the mount table /proc/self/mountinfo: "
@@ -204,11 +229,12 @@ TEST_P(UnreadableTable, IsAnErrorNotAnEmptyReport)
         SCOPED_TRACE(program.name);
         const std::string place = folder_ + "/" + program.name;
         ASSERT_EQ(mkdir(place.c_str(), 0755), 0) << std::strerror(errno);
-        const Outcome outcome = run(program.path, {"/T"}, Output::pipe,
-                                    [&] { return enterPrivateMountNamespace().empty() && c.arrange(place); });
+        const Outcome outcome = run(program.path, {"/T"}, Output::pipe, [&] {
+            return withoutLeakCheck() && enterPrivateMountNamespace().empty() && c.arrange(place);
+        });
         EXPECT_EQ(outcome.exitStatus, 1);
         EXPECT_EQ(outcome.output, "");
-        EXPECT_EQ(outcome.errors,
+        EXPECT_EQ(withoutSanitizerNotes(outcome.errors),
                   std::string(program.name) + ": cannot read the mount table /proc/self/mountinfo: " + c.told + "\n");
     }
 }
