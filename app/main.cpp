@@ -7,18 +7,22 @@
 #include "platform/screen/LocaleCharset.h"
 #include "platform/screen/OpenTextScreen.h"
 
+#include <csignal>
 #include <memory>
 
 namespace {
 
 // Where no display exists kestra writes the text report, and speaks as itself there too: its
 // name and usage, and, as its window does, the report after a bad option's usage text.
-constexpr kestra::TextEditionStart kestraTextStart{&kestra::kestraTextStoredTable, kestra::windowedName, true};
+constexpr kestra::TextEditionStart kestraTextStart{&kestra::kestraTextStoredTable, kestra::windowedName, true,
+                                                   "kestra"};
 
 } // namespace
 
 int main(int argumentCount, char** arguments)
 {
+    // A reader gone is seen as EPIPE by the write, which ends the run quietly.
+    std::signal(SIGPIPE, SIG_IGN);
     if (!kestra::windowSystemAvailable()) {
         const std::unique_ptr<kestra::DosServices> services = kestra::makeDosServices();
         return kestra::runTextEdition(kestraTextStart,

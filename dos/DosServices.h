@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace kestra {
 
@@ -133,6 +134,9 @@ public:
     // 36h, DL = drive: AX sectors per cluster (FFFFh: invalid drive), BX available
     // clusters, CX bytes per sector, DX total clusters.
     virtual Registers getDiskFreeSpace(std::uint8_t driveNumber) = 0;
+    // Ours, beyond DOS: why the survey that the last setInterruptVector began could see no
+    // drive at all, as a sentence for the user; empty when nothing stopped it.
+    virtual std::string surveyFailure() const = 0;
 };
 
 } // namespace kestra

@@ -1,5 +1,6 @@
 #include "dos/TextEdition.h"
 
+#include "app/CheckedOutput.h"
 #include "app/Options.h"
 #include "dos/DosProbe.h"
 #include "dos/DosSurvey.h"
@@ -8,7 +9,10 @@
 #include "survey/Totals.h"
 
 #include <clocale>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace kestra {
 
@@ -54,6 +58,17 @@ void destroyObjects(TextRun& run, RunEnd end)
     run.messages.reset();
 }
 
+// The name the program was started by, as messages on standard error give it.
+std::string_view invokedName(const TextEditionStart& start, int argumentCount, char** arguments)
+{
+    if (argumentCount < 1 || arguments[0] == nullptr || arguments[0][0] == '\0') {
+        return start.commandName;
+    }
+    const std::string_view path(arguments[0]);
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 } // namespace
 
 int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, int argumentCount, char** arguments)
@@ -64,18 +79,27 @@ int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, 
     TextRun run;
     createSurvey(run, start);
     createByteMath(run);
+    const std::string_view name = invokedName(start, argumentCount, arguments);
     if (readOptions(run, argumentCount, arguments) == 1 && !start.reportAfterUsage) {
         destroyObjects(run, RunEnd::afterUsage);
-        return 0;
+        return finishOutput(name);
     }
     std::unique_ptr<TextScreen> screen = openReportScreen(*run.survey, platform.openScreen);
     run.survey->namesCharset = screen != nullptr ? screen->namesCharset() : platform.plainCharset();
     surveyDrives(*run.survey, platform.services);
+    // A survey that could see no drive at all is no report of empty drives.
+    const std::string failure = platform.services.surveyFailure();
+    if (!failure.empty()) {
+        destroyObjects(run, RunEnd::afterReport);
+        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(), failure.c_str());
+        finishOutput(name);
+        return 1;
+    }
     computeTotals(*run.math, *run.survey);
     fillReport(*run.survey, *run.math, screen.get(), stdout);
     screen.reset();
     destroyObjects(run, RunEnd::afterReport);
-    return 0;
+    return finishOutput(name);
 }
 
 } // namespace kestra

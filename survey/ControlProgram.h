@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace kestra {
 
@@ -91,6 +92,9 @@ public:
     virtual APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf) = 0;
     virtual APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
                                PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen) = 0;
+    // Ours, beyond the Control Program: why the survey that the last DosError began could see
+    // no drive at all, as a sentence for the user; empty when nothing stopped it.
+    virtual std::string surveyFailure() const = 0;
 };
 
 } // namespace kestra

@@ -97,6 +97,11 @@ APIRET LinuxControlProgram::DosError(ULONG)
     return NO_ERROR;
 }
 
+std::string LinuxControlProgram::surveyFailure() const
+{
+    return model_->tableFailed();
+}
+
 APIRET LinuxControlProgram::DosQueryFSAttach(PCSZ pszDeviceName, ULONG, ULONG ulFSAInfoLevel, PFSQBUFFER2 pfsqb,
                                              PULONG pcbBuffLength)
 {

@@ -80,6 +80,11 @@ void Int21Services::setInterruptVector(std::uint8_t, CriticalErrorHandler)
     model_->refresh();
 }
 
+std::string Int21Services::surveyFailure() const
+{
+    return model_->tableFailed();
+}
+
 Registers Int21Services::ioctlIsRemote(std::uint8_t driveNumber)
 {
     const linuxos::HostDrive* drive = model_->drive(indexOfNumber(driveNumber));

@@ -24,6 +24,7 @@ public:
     Registers ioctlIsRemovable(std::uint8_t driveNumber) override;
     Registers getExtendedFreeSpace(const char* rootPath, FreeSpaceReply& reply, std::uint16_t replyLength) override;
     Registers getDiskFreeSpace(std::uint8_t driveNumber) override;
+    std::string surveyFailure() const override;
 
 private:
     std::unique_ptr<linuxos::DriveModel> model_;

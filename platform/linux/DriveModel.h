@@ -60,6 +60,10 @@ public:
     // Reads the mount table once; a letter keeps its mount for the whole run. A letter
     // whose mount went away has no drive; a new mount takes the lowest free letter.
     virtual void refresh() = 0;
+    // Why the last refresh could read no mount table, as a sentence for the user ("cannot read
+    // the mount table /proc/self/mountinfo: No such file or directory"); empty when it read one.
+    // Without a table no letter has a drive.
+    virtual std::string tableFailed() const = 0;
     // nullptr: no drive at that letter, and for every index outside 2..25; a drive given is
     // never Attach::none. Valid until the next refresh.
     virtual const HostDrive* drive(unsigned index) const = 0;
@@ -70,8 +74,9 @@ public:
     virtual int allocation(unsigned index, HostAllocation& answer) = 0;
 };
 
-// The machine's own drives, from /proc/self/mountinfo, or from the mount table at
-// mountInfoPath (a table read earlier, whose mounts may since have gone).
+// The machine's own drives, from /proc/self/mountinfo (a file of the proc file system and
+// nothing else), or from the mount table at mountInfoPath (a table read earlier, whose mounts
+// may since have gone).
 std::unique_ptr<DriveModel> makeLinuxDriveModel();
 std::unique_ptr<DriveModel> makeLinuxDriveModel(std::string mountInfoPath);
 

@@ -4,11 +4,13 @@
 #include "platform/linux/DriveLetters.h"
 #include "platform/linux/DriveModel.h"
 #include "platform/linux/MountQuery.h"
+#include "platform/linux/MountTable.h"
 #include "platform/linux/System.h"
 #include "platform/linux/TextClean.h"
 #include "platform/linux/WaitingQueries.h"
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -44,12 +46,14 @@ dev_t blockDeviceOf(const LetteredMount& mount)
 
 class LinuxDriveModel final : public DriveModel {
 public:
-    explicit LinuxDriveModel(std::string mountInfoPath)
+    LinuxDriveModel(std::string mountInfoPath, TableSource source)
         : mountInfoPath_(std::move(mountInfoPath))
+        , source_(source)
     {
     }
 
     void refresh() override;
+    std::string tableFailed() const override { return tableFailure_; }
     const HostDrive* drive(unsigned index) const override;
     int volume(unsigned index, HostVolume& answer) override;
     int removable(unsigned index, bool& answer) override;
@@ -76,6 +80,8 @@ private:
     std::pair<int, HostVolume> findVolume(Drive& drive);
 
     std::string mountInfoPath_;
+    TableSource source_;
+    std::string tableFailure_;
     // Declared before the drives: their unfinished queries hand their children to it.
     ChildReaper reaper_;
     DriveLetters letters_;
@@ -108,11 +114,14 @@ void LinuxDriveModel::refresh()
     }
     {
         LetterTable table;
-        auto read = readMountInfo(mountInfoPath_.c_str(), [&](const MountRecord& record) { table.add(record); });
+        auto read = readMountInfo(
+            mountInfoPath_.c_str(), [&](const MountRecord& record) { table.add(record); }, source_);
         // Without a table no drive answers, but the letters stay theirs for the next survey.
         if (read.isError()) {
+            tableFailure_ = "cannot read the mount table " + mountInfoPath_ + ": " + std::strerror(read.error().code);
             return;
         }
+        tableFailure_.clear();
         letters_ = assignLetters(table, letters_, findRootMount());
         // The table is freed before any query starts: where its child is forked, freed after,
         // each of the table's pages would be copied for this process first.
@@ -286,12 +295,12 @@ int LinuxDriveModel::allocation(unsigned index, HostAllocation& answer)
 
 std::unique_ptr<DriveModel> makeLinuxDriveModel()
 {
-    return makeLinuxDriveModel("/proc/self/mountinfo");
+    return std::make_unique<LinuxDriveModel>("/proc/self/mountinfo", TableSource::proc);
 }
 
 std::unique_ptr<DriveModel> makeLinuxDriveModel(std::string mountInfoPath)
 {
-    return std::make_unique<LinuxDriveModel>(std::move(mountInfoPath));
+    return std::make_unique<LinuxDriveModel>(std::move(mountInfoPath), TableSource::saved);
 }
 
 } // namespace kestra::linuxos

@@ -123,6 +123,8 @@ public:
         return NO_ERROR;
     }
 
+    std::string surveyFailure() const override { return {}; }
+
     // Where the letter's drive is mounted; empty without a drive.
     std::string mountPoint(char letter) const
     {

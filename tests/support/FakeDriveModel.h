@@ -27,7 +27,10 @@ public:
     std::map<unsigned, FakeHostDrive> drives; // by index: 2 for C:
     int refreshes = 0;
 
+    std::string tableFailure;
+
     void refresh() override { ++refreshes; }
+    std::string tableFailed() const override { return tableFailure; }
 
     const linuxos::HostDrive* drive(unsigned index) const override
     {

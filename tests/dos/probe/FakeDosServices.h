@@ -156,6 +156,8 @@ public:
         return drive == nullptr ? Registers{invalidDriveAnswer, 0, 0, 0, false} : drive->diskFree;
     }
 
+    std::string surveyFailure() const override { return {}; }
+
     int allocationQueries(unsigned index) { return extendedQueries[index] + diskFreeQueries[index]; }
 
 private:

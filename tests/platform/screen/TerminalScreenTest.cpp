@@ -1,8 +1,12 @@
 #include "platform/screen/TerminalScreen.h"
 
 #include "PseudoTerminal.h"
+#include "app/CheckedOutput.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <clocale>
@@ -127,6 +131,41 @@ TEST_P(SlowTerminal, DrawsInColourAndLeavesTheTypedKeys)
 
 INSTANTIATE_TEST_SUITE_P(Answers, SlowTerminal, ::testing::Values(SlowCase{"Late", true}, SlowCase{"Never", false}),
                          [](const auto& each) { return std::string(each.param.name); });
+
+// Told by the same rule as a failed write to standard output; in a child of its own, as that
+// rule's end closes standard output.
+TEST_F(TerminalScreenTest, AWriteTheTerminalRefusesIsToldAtTheEnd)
+{
+    int errors[2];
+    ASSERT_EQ(pipe(errors), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(errors[1], 2);
+        // A terminal of the child's alone: no other process holds its far side open.
+        PseudoTerminal own(25, 80);
+        std::unique_ptr<TextScreen> screen = TerminalScreen::open(own.terminalSide());
+        if (!screen) {
+            _exit(126);
+        }
+        own.hangUp();
+        screen->_outtext("  C:  drive line\n");
+        screen.reset();
+        _exit(finishOutput("kestdos"));
+    }
+    close(errors[1]);
+    std::string told;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = read(errors[0], buffer, sizeof buffer)) > 0) {
+        told.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(errors[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(told, "kestdos: write error: Input/output error\n");
+}
 
 TEST_F(TerminalScreenTest, NeedsCursorMovementAndColours)
 {
