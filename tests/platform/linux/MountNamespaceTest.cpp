@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -26,8 +27,10 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/btrfs.h>
 #include <linux/fs.h>
 #include <poll.h>
+#include <sched.h>
 #include <seccomp.h>
 #include <signal.h>
 #include <spawn.h>
@@ -887,6 +890,127 @@ TEST_F(MountNamespaceTest, ChrootOfAPlainFolderHasTheRootAsC)
             + std::to_string(driveCount(*model));
     });
     EXPECT_EQ(text, "/ 0 same 1");
+}
+
+struct RefusedCall {
+    const char* call;
+    int error;
+    const char* condition; // which calls of that name: "-" for all, else argument N&MASK=VALUE
+    bool shareNotReady;    // the share, asked by a child process, is not ready; every other drive is as ever
+};
+
+// The report's drive lines by letter, with the free space of drives that other programs may be
+// writing to (those the test did not make) left out.
+std::map<std::string, std::string> driveLines(const std::string& report, const std::vector<std::string>& ownTexts)
+{
+    constexpr std::size_t freeField = 19;
+    constexpr std::size_t freeWidth = 15;
+    std::map<std::string, std::string> lines;
+    std::istringstream text(report);
+    for (std::string line; std::getline(text, line);) {
+        if (line.size() < 5 || line[0] != ' ' || line[1] != ' ' || line[3] != ':') {
+            continue;
+        }
+        const bool own = std::ranges::any_of(
+            ownTexts, [&](const std::string& each) { return line.find(each) != std::string::npos; });
+        if (!own && line.size() > freeField) {
+            line.replace(freeField, freeWidth, freeWidth, '.');
+        }
+        lines[line.substr(2, 2)] = line;
+    }
+    return lines;
+}
+
+// What older container runtimes and sandboxes answer for calls they do not know or allow:
+// each call the survey makes, refused alone, keeps every figure, label and serial, or makes
+// only the drives that need it not ready.
+TEST_F(MountNamespaceTest, CallsASandboxRefusesKeepEveryFigureOrMakeOnlyTheirDrivesNotReady)
+{
+    const std::string ext4 = makeDir("ext4");
+    {
+        const std::string file = path("ext4.img");
+        ASSERT_EQ(run("truncate -s 32M " + file
+                      + " && mkfs.ext4 -q -F -L REFUSEEXT -U "
+                        "4d5e6f7a-0000-4000-8000-000000000004 "
+                      + file),
+                  0);
+        mountAt("-o loop " + file, ext4);
+    }
+    const std::string btrfs = makeDir("btrfs");
+    {
+        std::random_device random;
+        char uuid[40];
+        std::snprintf(uuid, sizeof uuid, "%08x-0000-4000-8000-000000000005",
+                      static_cast<std::uint32_t>(random()) | 0x10000000);
+        const std::string file = path("btrfs.img");
+        ASSERT_EQ(run("truncate -s 128M " + file + " && mkfs.btrfs -q -f -L refusebtrfs -U " + uuid + " " + file), 0);
+        mountAt("-o loop " + file, btrfs);
+    }
+    const std::string share = makeDir("share");
+    startFuse("share", share, "fsname=host:/export,subtype=sshfs");
+    const std::vector<std::string> own{"REFUSEEXT", "refusebtrfs", "host:/export"};
+    const auto shown = [&](const std::string& prefix) {
+        return driveLines(output(prefix + KESTDOS_PROGRAM " /T"), own);
+    };
+    const auto expected = shown("");
+    std::string shareLetter;
+    for (const auto& [letter, line] : expected) {
+        if (line.find("host:/export") != std::string::npos) {
+            shareLetter = letter;
+        }
+    }
+    ASSERT_FALSE(shareLetter.empty());
+    for (const char* label : {"REFUSEEXT", "refusebtrfs"}) {
+        EXPECT_TRUE(std::ranges::any_of(expected, [&](const auto& each) {
+            return each.second.find(label) != std::string::npos;
+        })) << label;
+    }
+
+    const std::string cloneVm = "0&" + std::to_string(CLONE_VM) + "=" + std::to_string(CLONE_VM);
+    const std::string withPath = "2&" + std::to_string(O_PATH) + "=" + std::to_string(O_PATH);
+    const auto request = [](unsigned long number) { return "1&0xffffffff=" + std::to_string(number); };
+    const std::string label = request(FS_IOC_GETFSLABEL);
+    const std::string uuid = request(FS_IOC_GETFSUUID);
+    const std::string btrfsInfo = request(BTRFS_IOC_FS_INFO);
+    const RefusedCall cases[] = {
+        {"statx", ENOSYS, "-", false},
+        {"statx", EPERM, "-", false},
+        {"statx", EACCES, "-", false},
+        {"statx", EINVAL, "-", false},
+        {"clone", EPERM, cloneVm.c_str(), false},
+        {"clone", ENOSYS, cloneVm.c_str(), false},
+        {"clone", EPERM, "-", true},
+        {"clone", EAGAIN, "-", true},
+        {"close_range", EPERM, "-", false},
+        {"close_range", ENOSYS, "-", false},
+        {"ioctl", EPERM, label.c_str(), false},
+        {"ioctl", ENOTTY, label.c_str(), false},
+        {"ioctl", EPERM, uuid.c_str(), false},
+        {"ioctl", ENOTTY, uuid.c_str(), false},
+        {"ioctl", EPERM, btrfsInfo.c_str(), false},
+        {"flock", EPERM, "-", false},
+        {"flock", ENOSYS, "-", false},
+        {"pipe2", EPERM, "-", true},
+        {"pipe2", ENOSYS, "-", true},
+        {"openat", EPERM, withPath.c_str(), false},
+        {"openat", ENOSYS, withPath.c_str(), false},
+    };
+    for (const RefusedCall& each : cases) {
+        SCOPED_TRACE(std::string(each.call) + " " + each.condition + " refused with " + strerrorname_np(each.error));
+        const auto lines = shown(std::string(KESTRA_REFUSING " ") + each.call + " " + std::to_string(each.error) + " '"
+                                 + each.condition + "' ");
+        // A drive that is not ready has no line.
+        EXPECT_EQ(lines.size(), expected.size() - (each.shareNotReady ? 1 : 0));
+        for (const auto& [letter, line] : expected) {
+            if (each.shareNotReady && letter == shareLetter) {
+                EXPECT_EQ(lines.count(letter), 0u) << lines.at(letter);
+            } else if (lines.count(letter) == 0) {
+                ADD_FAILURE() << "no drive " << letter << ", shown as " << line;
+            } else {
+                EXPECT_EQ(lines.at(letter), line);
+            }
+        }
+    }
 }
 
 // kestdos /T as an ordinary user (nobody), as most users run it.
