@@ -1,4 +1,5 @@
 #include "platform/linux/BlockDevices.h"
+#include "platform/linux/BoundedProbe.h"
 #include "platform/linux/BoundedQuery.h"
 #include "platform/linux/DiskAttributes.h"
 #include "platform/linux/DriveLetters.h"
@@ -74,6 +75,7 @@ private:
     const ErrorOr<MountAnswers>& answersOf(Drive& drive);
     const DiskFacts& diskFactsOf(Drive& drive);
     std::pair<int, HostVolume> findVolume(Drive& drive);
+    VolumeFacts probeDevice(const Drive& drive);
 
     std::string mountInfoPath_;
     // Declared before the drives: their unfinished queries hand their children to it.
@@ -234,7 +236,7 @@ std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
             fillFromRecord(BlockDevices::blkidCacheVolume(drive.device));
         }
         if (!facts.complete()) {
-            facts.fillFrom(BlockDevices::blkidProbeVolume(drive.device));
+            facts.fillFrom(probeDevice(drive));
         }
     }
     bool hasLabel = facts.label && !facts.label->empty();
@@ -242,6 +244,17 @@ std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
         return {ENODATA, {}};
     }
     return {0, HostVolume{cleanText(facts.label.value_or(std::string()), maxLabelBytes), facts.serial}};
+}
+
+// The device is read only by a child within the bound, and not while an earlier probe of it,
+// of this run or another, still waits.
+VolumeFacts LinuxDriveModel::probeDevice(const Drive& drive)
+{
+    sys::FileDescriptor claim;
+    if (waiting_.claim(drive.mount.mountId, drive.mount.devno, claim) == WaitingQueries::Claim::waiting) {
+        return {};
+    }
+    return probeVolumeWithin(drive.device, std::chrono::steady_clock::now() + queryBound, reaper_, claim.get());
 }
 
 int LinuxDriveModel::removable(unsigned index, bool& answer)

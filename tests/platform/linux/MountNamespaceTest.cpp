@@ -1013,6 +1013,80 @@ TEST_F(MountNamespaceTest, CallsASandboxRefusesKeepEveryFigureOrMakeOnlyTheirDri
     }
 }
 
+// A local volume whose label and serial neither the kernel nor udev tell, on a disk that has
+// stopped answering (a loop device over a file that a FUSE server no longer reads): libblkid
+// would read the device, and the survey must not wait on it past the bound.
+TEST_F(MountNamespaceTest, VolumeOnADiskThatStoppedAnsweringIsAskedWithinTheBound)
+{
+    const std::string image = path("stall.img");
+    ASSERT_EQ(run("truncate -s 32M " + image + " && mkfs.ext4 -q -F -L STALLED " + image), 0);
+    const std::string served = makeDir("served");
+    startFuse("image", served, "fsname=kestra-disk,subtype=kestradisk", "stall.img");
+    const std::string loop = output("losetup --find --show --read-only " + served + "/disk.img");
+    ASSERT_TRUE(loop.starts_with("/dev/loop")) << loop;
+    loops_.push_back(loop);
+    const std::string target = makeDir("stalled");
+    mountAt("-o ro " + loop, target);
+    mountAt("-t tmpfs -o size=1M kestra-test-run", "/run");
+    std::ofstream(image + "-stall") << "stop\n";
+
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t program = fork();
+    ASSERT_NE(program, -1);
+    if (program == 0) {
+        close(report[0]);
+        scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+        for (unsigned long request :
+             {static_cast<unsigned long>(FS_IOC_GETFSLABEL), static_cast<unsigned long>(FS_IOC_GETFSUUID)}) {
+            const scmp_arg_cmp isRequest{1, SCMP_CMP_EQ, request, 0};
+            seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOTTY), SCMP_SYS(ioctl), 1, isRequest);
+        }
+        std::string text = "no seccomp";
+        if (seccomp_load(filter) == 0) {
+            const auto start = std::chrono::steady_clock::now();
+            auto model = makeLinuxDriveModel();
+            model->refresh();
+            auto index = indexOf(*model, target);
+            HostVolume volume;
+            HostAllocation allocation;
+            const int result = index ? model->volume(*index, volume) : -1;
+            const int figures = index ? model->allocation(*index, allocation) : -1;
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
+                                                                                    - start);
+            text = std::to_string(result) + " " + std::to_string(figures) + " " + std::to_string(took.count());
+        }
+        if (write(report[1], text.data(), text.size()) < 0) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    close(report[1]);
+    // A guard against a program held for good, not a measure.
+    pollfd answered{report[0], POLLIN, 0};
+    const bool ended = poll(&answered, 1, 20000) == 1;
+    std::string text;
+    if (ended) {
+        text = readToEnd(report[0]);
+    } else {
+        close(report[0]);
+    }
+    // The stopped disk answers with errors once its server has gone: whatever waits on it ends.
+    stopServers();
+    waitpid(program, nullptr, 0);
+    ASSERT_TRUE(ended) << "the survey waited on the stopped disk";
+    std::istringstream answer(text);
+    int result = -1;
+    int figures = -1;
+    long took = -1;
+    answer >> result >> figures >> took;
+    // Nothing else knows its label or serial: the volume has none to show, and its figures stand.
+    EXPECT_EQ(result, ENODATA) << text;
+    EXPECT_EQ(figures, 0) << text;
+    EXPECT_GE(took, 0);
+    EXPECT_LT(took, 3500) << "the stopped disk held the survey past its bound";
+}
+
 // kestdos /T as an ordinary user (nobody), as most users run it.
 std::string reportAsOrdinaryUser()
 {
