@@ -221,11 +221,12 @@ std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
     VolumeFacts facts = volumeFactsOf(answers.value());
     // In this order so that no root is needed where the system offers another source.
     // udev's and the cache's records may be left from an earlier volume on the device:
-    // a different type, or a label other than the file system's own, shows it.
+    // a different type, or a label or serial other than the file system's own, shows it.
     if (drive.device != 0) {
         auto fillFromRecord = [&](const VolumeFacts& record) {
             bool labelsAgree = !facts.label || !record.label || *facts.label == *record.label;
-            if (typesAgree(drive.mount.fsType, record.fsType) && labelsAgree) {
+            bool serialsAgree = !facts.serial || !record.serial || *facts.serial == *record.serial;
+            if (typesAgree(drive.mount.fsType, record.fsType) && labelsAgree && serialsAgree) {
                 facts.fillFrom(record);
             }
         };

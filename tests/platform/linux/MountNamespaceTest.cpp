@@ -22,6 +22,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -946,11 +947,26 @@ TEST_F(MountNamespaceTest, CallsASandboxRefusesKeepEveryFigureOrMakeOnlyTheirDri
         ASSERT_EQ(run("truncate -s 128M " + file + " && mkfs.btrfs -q -f -L refusebtrfs -U " + uuid + " " + file), 0);
         mountAt("-o loop " + file, btrfs);
     }
+    // libblkid's cache, left from an earlier volume on the ext4 image's device: it must not
+    // stand in for the file system's own label where the kernel's answer is refused.
+    mountAt("-t tmpfs -o size=1M kestra-test-run", "/run");
+    {
+        struct stat node {};
+        const std::string device = output("findmnt -no SOURCE " + ext4);
+        ASSERT_EQ(stat(device.c_str(), &node), 0) << device;
+        std::filesystem::create_directories("/run/blkid");
+        std::ofstream("/run/blkid/blkid.tab")
+            << "<device DEVNO=\"0x" << std::hex << node.st_rdev << "\" TIME=\"1\" LABEL=\"STALE\" "
+            << "UUID=\"1a2b3c4d-0000-4000-8000-000000000001\" TYPE=\"ext4\">" << device << "</device>\n";
+    }
     const std::string share = makeDir("share");
     startFuse("share", share, "fsname=host:/export,subtype=sshfs");
     const std::vector<std::string> own{"REFUSEEXT", "refusebtrfs", "host:/export"};
+    // LeakSanitizer's end-of-run check starts a thread, which a refused clone would make fatal.
     const auto shown = [&](const std::string& prefix) {
-        return driveLines(output(prefix + KESTDOS_PROGRAM " /T"), own);
+        return driveLines(
+            output("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 " + prefix + KESTDOS_PROGRAM " /T"),
+            own);
     };
     const auto expected = shown("");
     std::string shareLetter;
@@ -996,6 +1012,13 @@ TEST_F(MountNamespaceTest, CallsASandboxRefusesKeepEveryFigureOrMakeOnlyTheirDri
         {"openat", ENOSYS, withPath.c_str(), false},
     };
     for (const RefusedCall& each : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizers find out whether memory can be read by writing it to a pipe of their
+        // own: without pipe2 they report faults that are not there.
+        if (std::string_view(each.call) == "pipe2") {
+            continue;
+        }
+#endif
         SCOPED_TRACE(std::string(each.call) + " " + each.condition + " refused with " + strerrorname_np(each.error));
         const auto lines = shown(std::string(KESTRA_REFUSING " ") + each.call + " " + std::to_string(each.error) + " '"
                                  + each.condition + "' ");
@@ -1003,8 +1026,8 @@ TEST_F(MountNamespaceTest, CallsASandboxRefusesKeepEveryFigureOrMakeOnlyTheirDri
         EXPECT_EQ(lines.size(), expected.size() - (each.shareNotReady ? 1 : 0));
         for (const auto& [letter, line] : expected) {
             if (each.shareNotReady && letter == shareLetter) {
-                EXPECT_EQ(lines.count(letter), 0u) << lines.at(letter);
-            } else if (lines.count(letter) == 0) {
+                EXPECT_FALSE(lines.contains(letter)) << lines.at(letter);
+            } else if (!lines.contains(letter)) {
                 ADD_FAILURE() << "no drive " << letter << ", shown as " << line;
             } else {
                 EXPECT_EQ(lines.at(letter), line);
