@@ -867,30 +867,42 @@ TEST_F(MountNamespaceTest, RefreshAsksAgainOnceTheWaitingQueryHasEnded)
     EXPECT_EQ(model->allocation(*index, allocation), ENOTCONN);
 }
 
+// Also where statx is refused: the root is then known by its device number alone.
 TEST_F(MountNamespaceTest, ChrootOfAPlainFolderHasTheRootAsC)
 {
     const std::string root = makeDir("chroot");
     std::filesystem::create_directories(root + "/proc");
     mountAt("-t proc proc", root + "/proc");
-    const std::string text = runChild([&] {
-        if (chroot(root.c_str()) != 0 || chdir("/") != 0) {
-            return std::string("no chroot");
-        }
-        auto model = makeLinuxDriveModel();
-        model->refresh();
-        const HostDrive* drive = model->drive(2);
-        if (drive == nullptr) {
-            return std::string("no C:");
-        }
-        HostAllocation allocation;
-        const int result = model->allocation(2, allocation);
-        struct statvfs figures {};
-        statvfs("/", &figures);
-        const bool same = allocation.totalUnits == figures.f_blocks && allocation.unitBytes == figures.f_frsize;
-        return drive->mountPoint + " " + std::to_string(result) + " " + (same ? "same" : "other") + " "
-            + std::to_string(driveCount(*model));
-    });
-    EXPECT_EQ(text, "/ 0 same 1");
+    for (int refusal : {0, EPERM, ENOSYS}) {
+        SCOPED_TRACE(refusal);
+        const std::string text = runChild([&] {
+            if (refusal != 0) {
+                scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+                seccomp_rule_add(filter, SCMP_ACT_ERRNO(static_cast<unsigned>(refusal)), SCMP_SYS(statx), 0);
+                if (seccomp_load(filter) != 0) {
+                    return std::string("no seccomp");
+                }
+                seccomp_release(filter);
+            }
+            if (chroot(root.c_str()) != 0 || chdir("/") != 0) {
+                return std::string("no chroot");
+            }
+            auto model = makeLinuxDriveModel();
+            model->refresh();
+            const HostDrive* drive = model->drive(2);
+            if (drive == nullptr) {
+                return std::string("no C:");
+            }
+            HostAllocation allocation;
+            const int result = model->allocation(2, allocation);
+            struct statvfs figures {};
+            statvfs("/", &figures);
+            const bool same = allocation.totalUnits == figures.f_blocks && allocation.unitBytes == figures.f_frsize;
+            return drive->mountPoint + " " + std::to_string(result) + " " + (same ? "same" : "other") + " "
+                + std::to_string(driveCount(*model));
+        });
+        EXPECT_EQ(text, "/ 0 same 1");
+    }
 }
 
 struct RefusedCall {
@@ -1020,8 +1032,12 @@ TEST_F(MountNamespaceTest, CallsASandboxRefusesKeepEveryFigureOrMakeOnlyTheirDri
         }
 #endif
         SCOPED_TRACE(std::string(each.call) + " " + each.condition + " refused with " + strerrorname_np(each.error));
+        const std::string asked = readFileText("statfs-calls");
         const auto lines = shown(std::string(KESTRA_REFUSING " ") + each.call + " " + std::to_string(each.error) + " '"
                                  + each.condition + "' ");
+        if (each.shareNotReady) {
+            EXPECT_EQ(readFileText("statfs-calls"), asked) << "the share was asked without its bound";
+        }
         // A drive that is not ready has no line.
         EXPECT_EQ(lines.size(), expected.size() - (each.shareNotReady ? 1 : 0));
         for (const auto& [letter, line] : expected) {
