@@ -1,4 +1,5 @@
 #include "platform/linux/BlockDevices.h"
+#include "platform/linux/BoundedProbe.h"
 #include "platform/linux/BoundedQuery.h"
 #include "platform/linux/DiskAttributes.h"
 #include "platform/linux/DriveLetters.h"
@@ -78,6 +79,7 @@ private:
     const ErrorOr<MountAnswers>& answersOf(Drive& drive);
     const DiskFacts& diskFactsOf(Drive& drive);
     std::pair<int, HostVolume> findVolume(Drive& drive);
+    VolumeFacts probeDevice(const Drive& drive);
 
     std::string mountInfoPath_;
     TableSource source_;
@@ -228,11 +230,12 @@ std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
     VolumeFacts facts = volumeFactsOf(answers.value());
     // In this order so that no root is needed where the system offers another source.
     // udev's and the cache's records may be left from an earlier volume on the device:
-    // a different type, or a label other than the file system's own, shows it.
+    // a different type, or a label or serial other than the file system's own, shows it.
     if (drive.device != 0) {
         auto fillFromRecord = [&](const VolumeFacts& record) {
             bool labelsAgree = !facts.label || !record.label || *facts.label == *record.label;
-            if (typesAgree(drive.mount.fsType, record.fsType) && labelsAgree) {
+            bool serialsAgree = !facts.serial || !record.serial || *facts.serial == *record.serial;
+            if (typesAgree(drive.mount.fsType, record.fsType) && labelsAgree && serialsAgree) {
                 facts.fillFrom(record);
             }
         };
@@ -243,7 +246,7 @@ std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
             fillFromRecord(BlockDevices::blkidCacheVolume(drive.device));
         }
         if (!facts.complete()) {
-            facts.fillFrom(BlockDevices::blkidProbeVolume(drive.device));
+            facts.fillFrom(probeDevice(drive));
         }
     }
     bool hasLabel = facts.label && !facts.label->empty();
@@ -251,6 +254,17 @@ std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
         return {ENODATA, {}};
     }
     return {0, HostVolume{cleanText(facts.label.value_or(std::string()), maxLabelBytes), facts.serial}};
+}
+
+// The device is read only by a child within the bound, and not while an earlier probe of it,
+// of this run or another, still waits.
+VolumeFacts LinuxDriveModel::probeDevice(const Drive& drive)
+{
+    sys::FileDescriptor claim;
+    if (waiting_.claim(drive.mount.mountId, drive.mount.devno, claim) == WaitingQueries::Claim::waiting) {
+        return {};
+    }
+    return probeVolumeWithin(drive.device, std::chrono::steady_clock::now() + queryBound, reaper_, claim.get());
 }
 
 int LinuxDriveModel::removable(unsigned index, bool& answer)
