@@ -39,7 +39,7 @@ void PlainSink::grandTotalLine(const char* separator, char* line)
 {
     std::fputs(separator, output_);
     std::fputs(line, output_);
-    std::fputs(survey_.messages.entry(textEntry::footer), output_);
+    std::fputs(survey_.messages.entry(footerEntry(survey_.totalsCapped)), output_);
 }
 
 } // namespace kestra
