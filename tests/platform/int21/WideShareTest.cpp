@@ -162,6 +162,7 @@ protected:
                                       "-o",
                                       std::string("fsname=host:/") + share.name + ",subtype=sshfs"};
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (std::string& arg : args) {
             argv.push_back(arg.data());
         }
@@ -255,7 +256,7 @@ TEST_P(WideShares, TextReportShowsExactFiguresInTheirColumns)
             EXPECT_NE(columns(line, 32, 32), " ") << line;
         }
     }
-    EXPECT_EQ(lineWith(lines, "exact to the byte") != "", given.exact) << report;
+    EXPECT_EQ(!lineWith(lines, "exact to the byte").empty(), given.exact) << report;
     EXPECT_NE(lineWith(lines, "and CD drives are in no total"), "") << report;
 }
 
