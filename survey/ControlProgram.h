@@ -70,6 +70,20 @@ struct FSALLOCATE {
 };
 static_assert(sizeof(FSALLOCATE) == 20);
 
+// Our addition to the allocation answer, given where the buffer has room for it: the file
+// system's capacity and free space in bytes, exact where the FSALLOCATE figures cannot be
+// (their product stops short of 2^64, and a 32-bit count of a large volume may round).
+// fBytes is 1 when the counts are given; free space never exceeds the capacity.
+struct FSALLOCATEBYTES {
+    FSALLOCATE alloc;
+    ULONG fBytes;
+    ULONG cbTotalHigh;
+    ULONG cbTotalLow;
+    ULONG cbAvailHigh;
+    ULONG cbAvailLow;
+};
+static_assert(sizeof(FSALLOCATEBYTES) == 40);
+
 struct VOLUMELABEL {
     BYTE cch;
     CHAR szVolLabel[12]; // at most 11 characters and the NUL

@@ -26,6 +26,11 @@ struct DriveRecord {
     std::uint32_t bytesPerSector = 0;
     std::uint32_t unitsAvailable = 0;
     std::uint32_t unitsTotal = 0;
+    // The file system's own byte counts, where the allocation answer gives them (exactKnown
+    // 1); the totals take them in place of the product of the four figures.
+    std::uint32_t exactKnown = 0;
+    ByteCount exactTotal;
+    ByteCount exactFree;
     DriveRecord* next = nullptr;
 };
 

@@ -61,6 +61,12 @@ void putTerminated(char* at, std::size_t size, std::string_view text)
     at[cut.size()] = '\0';
 }
 
+void putQword(unsigned char* at, std::uint64_t value)
+{
+    putDword(at, static_cast<std::uint32_t>(value));
+    putDword(at + 4, static_cast<std::uint32_t>(value >> 32));
+}
+
 std::uint32_t clampedProduct(std::uint32_t count, std::uint32_t sectorsPerUnit)
 {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{count} * sectorsPerUnit, 0xFFFFFFFF));
@@ -206,12 +212,19 @@ Registers Int21Services::getExtendedFreeSpace(const char* rootPath, FreeSpaceRep
         return failure(errorBadLength);
     }
     linuxos::HostAllocation allocation;
-    if (model_->allocation(index, allocation) != 0) {
+    linuxos::AllocationBytes exact;
+    if (model_->allocation(index, allocation) != 0 || linuxos::allocationBytes(allocation, exact) != 0) {
         return failure(errorNotReady);
     }
     const linuxos::FittedAllocation fitted = linuxos::fitAllocation(allocation, 0xFFFFFFFF);
     unsigned char* bytes = reply.bytes;
-    std::memset(bytes, 0, FreeSpaceReply::size);
+    const bool withBytes = replyLength >= FreeSpaceReply::extendedSize;
+    std::memset(bytes, 0, withBytes ? FreeSpaceReply::extendedSize : FreeSpaceReply::size);
+    if (withBytes) {
+        putDword(bytes + FreeSpaceReply::bytesGiven, 1);
+        putQword(bytes + FreeSpaceReply::totalBytes, exact.total);
+        putQword(bytes + FreeSpaceReply::availableBytes, exact.available);
+    }
     putWord(bytes + FreeSpaceReply::structureSize, FreeSpaceReply::size);
     putDword(bytes + FreeSpaceReply::sectorsPerCluster, fitted.sectorsPerUnit);
     putDword(bytes + FreeSpaceReply::bytesPerSector, fitted.bytesPerSector);
@@ -228,8 +241,11 @@ Registers Int21Services::getDiskFreeSpace(std::uint8_t driveNumber)
 {
     const unsigned index = indexOfNumber(driveNumber);
     linuxos::HostAllocation allocation;
+    linuxos::AllocationBytes exact;
     Registers answer;
-    if (model_->drive(index) == nullptr || model_->allocation(index, allocation) != 0) {
+    // A drive too large for any figure is not ready here either.
+    if (model_->drive(index) == nullptr || model_->allocation(index, allocation) != 0
+        || linuxos::allocationBytes(allocation, exact) != 0) {
         answer.ax = invalidDriveAnswer;
         return answer;
     }

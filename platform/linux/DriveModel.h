@@ -33,6 +33,16 @@ struct HostAllocation {
     std::uint32_t sectorSize = 512;
 };
 
+// The capacity and free space in bytes of statvfs's figures; available space beyond the
+// total counts as the total.
+struct AllocationBytes {
+    std::uint64_t total = 0;
+    std::uint64_t available = 0;
+};
+// 0, or EOVERFLOW where the capacity passes 2^64 - 1 bytes: no figure can show such a drive,
+// so it is not ready.
+int allocationBytes(const HostAllocation& allocation, AllocationBytes& bytes);
+
 // Figures fitted into fields of at most maxCount units of at most maxSectors sectors, and
 // sectors of at most 65,535 bytes; bytes per unit stay below 2^32. Exact wherever a unit
 // divides both figures; otherwise each figure loses less than one unit, and only a drive
