@@ -1,5 +1,7 @@
 #pragma once
 
+#include "survey/DriveRecord.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -133,6 +135,10 @@ public:
     // 36h, DL = drive: AX sectors per cluster (FFFFh: invalid drive), BX available
     // clusters, CX bytes per sector, DX total clusters.
     virtual Registers getDiskFreeSpace(std::uint8_t driveNumber) = 0;
+
+    // Ours, beyond DOS, whose error codes cannot tell it: why the drive's free space query
+    // failed in this survey.
+    virtual NotReady whyNotReady(std::uint8_t driveNumber) = 0;
 };
 
 } // namespace kestra

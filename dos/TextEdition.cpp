@@ -3,12 +3,17 @@
 #include "app/Options.h"
 #include "dos/DosProbe.h"
 #include "dos/DosSurvey.h"
+#include "dos/JsonReport.h"
 #include "dos/TextReport.h"
 #include "report/ByteMath.h"
 #include "survey/Totals.h"
 
+#include <cctype>
+#include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace kestra {
 
@@ -54,6 +59,31 @@ void destroyObjects(TextRun& run, RunEnd end)
     run.messages.reset();
 }
 
+// The program's name as its command: "kestdos" for the name escape's "KESTDOS ".
+std::string commandName(const TextEditionStart& start)
+{
+    std::string name;
+    for (const char c : start.programName) {
+        if (c == ' ') {
+            break;
+        }
+        name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return name;
+}
+
+// The document for scripts in place of the report; the survey is timed with its totals.
+int writeDocument(TextRun& run, const TextEditionStart& start, const TextPlatform& platform)
+{
+    const auto begun = std::chrono::steady_clock::now();
+    surveyDrives(*run.survey, platform.services);
+    computeTotals(*run.math, *run.survey);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
+    const std::string document = composeJsonReport(*run.survey, *run.math, platform.details,
+                                                   {KESTRA_VERSION, static_cast<std::uint64_t>(took.count())});
+    return writeJsonReport(document, stdout, commandName(start));
+}
+
 } // namespace
 
 int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, int argumentCount, char** arguments)
@@ -67,6 +97,11 @@ int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, 
     if (readOptions(run, argumentCount, arguments) == 1 && !start.reportAfterUsage) {
         destroyObjects(run, RunEnd::afterUsage);
         return 0;
+    }
+    if (run.survey->jsonOption != 0) {
+        const int status = writeDocument(run, start, platform);
+        destroyObjects(run, RunEnd::afterReport);
+        return status;
     }
     surveyDrives(*run.survey, platform.services);
     computeTotals(*run.math, *run.survey);

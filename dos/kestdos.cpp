@@ -4,10 +4,11 @@
 
 #include <memory>
 
-// Where kestdos meets the platform: the DOS services on this machine's drives, and the
-// controlling terminal's screen.
+// Where kestdos meets the platform: the DOS services on this machine's drives, with their
+// details, and the controlling terminal's screen.
 int main(int argumentCount, char** arguments)
 {
-    const std::unique_ptr<kestra::DosServices> services = kestra::makeDosServices();
-    return kestra::runTextEdition(kestra::kestdosStart, {*services, kestra::openTextScreen}, argumentCount, arguments);
+    const std::unique_ptr<kestra::Int21Services> services = kestra::makeDosServices();
+    return kestra::runTextEdition(kestra::kestdosStart, {*services, kestra::openTextScreen, services.get()},
+                                  argumentCount, arguments);
 }

@@ -155,6 +155,28 @@ concept ReportSurvey = requires(Survey& survey, std::uint32_t entry)
     requires ReportRecord<std::remove_pointer_t<decltype(survey.firstRecord)>>;
 };
 
+// Whether a drive stands in the report's first section: every list of a single-list report,
+// the local drives' list otherwise; CD drives only with /A.
+template <ReportRecord Record>
+bool listedFirst(const Record& record, bool sameList, bool includeAll)
+{
+    return record.valid && (sameList || record.attachType == 'L') && (includeAll || !record.isCD);
+}
+
+// Whether a drive stands in the remote drives' list of a report with two lists.
+template <ReportRecord Record>
+bool listedRemote(const Record& record)
+{
+    return record.valid && record.attachType == 'R' && !record.isCD;
+}
+
+// Whether a report with these options lists the drive at all.
+template <ReportRecord Record>
+bool listedInReport(const Record& record, bool sameList, bool includeAll)
+{
+    return listedFirst(record, sameList, includeAll) || (!sameList && listedRemote(record));
+}
+
 namespace reportDetail {
 
 struct FieldPair {
@@ -212,7 +234,7 @@ void composeReport(Survey& survey, const ByteMath& math, ReportSink& sink)
     const bool sameList = survey.sameListOption == 'S';
     const bool includeAll = survey.includeAllOption == 'A';
     for (auto* record = survey.firstRecord; record != nullptr; record = record->next) {
-        if (record->valid && (sameList || record->attachType == 'L') && (includeAll || !record->isCD)) {
+        if (listedFirst(*record, sameList, includeAll)) {
             reportDetail::addDriveLine(survey, *record, fields, math, sink);
         }
     }
@@ -220,7 +242,7 @@ void composeReport(Survey& survey, const ByteMath& math, ReportSink& sink)
         reportDetail::addTotals(survey, reportEntry::localTotals, survey.localTotal, survey.localFree,
                                 TotalsKind::local, fields, math, sink);
         for (auto* record = survey.firstRecord; record != nullptr; record = record->next) {
-            if (record->valid && record->attachType == 'R' && !record->isCD) {
+            if (listedRemote(*record)) {
                 reportDetail::addDriveLine(survey, *record, fields, math, sink);
             }
         }

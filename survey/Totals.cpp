@@ -8,13 +8,12 @@ bool isZero(const ByteCount& value)
     return value.high == 0 && value.low == 0;
 }
 
-// Removable media and CD drives are listed but never summed or marked.
+} // namespace
+
 bool isCounted(const DriveRecord& record)
 {
     return record.valid != 0 && !isZero(record.totalBytes) && record.removable == 0 && record.isCD == 0;
 }
-
-} // namespace
 
 void computeTotals(const ByteMath& math, DriveSurvey& survey)
 {

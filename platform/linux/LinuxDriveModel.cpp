@@ -137,7 +137,7 @@ void LinuxDriveModel::refresh()
         // not ready, and no second query waits with it.
         sys::FileDescriptor claim;
         if (waiting_.claim(drive.mount.mountId, drive.mount.devno, claim) == WaitingQueries::Claim::waiting) {
-            drive.answers = Error{"flock", ETIMEDOUT};
+            drive.answers = Error{"flock", EALREADY};
             continue;
         }
         // Every slow drive starts now, so that the survey waits about one bound in all.

@@ -31,6 +31,7 @@ struct FakeDrive {
     std::uint32_t availableClusters = 100;
     std::uint32_t totalClusters = 1000;
     Registers diskFree{4, 50, 512, 500, false};
+    NotReady notReady = NotReady::noAnswer; // why its free space query fails, when it does
 };
 
 // One redirection-list entry; the names go in as raw bytes, so they may lack a terminator.
@@ -154,6 +155,12 @@ public:
         ++diskFreeQueries[driveNumber - 1u];
         const FakeDrive* drive = find(driveNumber - 1u);
         return drive == nullptr ? Registers{invalidDriveAnswer, 0, 0, 0, false} : drive->diskFree;
+    }
+
+    NotReady whyNotReady(std::uint8_t driveNumber) override
+    {
+        const FakeDrive* drive = find(driveNumber - 1u);
+        return drive == nullptr ? NotReady::noAnswer : drive->notReady;
     }
 
     int allocationQueries(unsigned index) { return extendedQueries[index] + diskFreeQueries[index]; }

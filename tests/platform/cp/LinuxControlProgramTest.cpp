@@ -279,6 +279,7 @@ TEST(ModelErrors, NamedLikeTheSystemsCodes)
 {
     EXPECT_EQ(errorFromModel(0), NO_ERROR);
     EXPECT_EQ(errorFromModel(ETIMEDOUT), ERROR_NOT_READY);
+    EXPECT_EQ(errorFromModel(EALREADY), ERROR_NOT_READY);
     EXPECT_EQ(errorFromModel(ENOMEDIUM), ERROR_NOT_READY);
     EXPECT_EQ(errorFromModel(EPERM), ERROR_ACCESS_DENIED);
     EXPECT_EQ(errorFromModel(EOVERFLOW), ERROR_GEN_FAILURE);

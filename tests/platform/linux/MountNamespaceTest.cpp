@@ -625,7 +625,7 @@ TEST_F(MountNamespaceTest, StuckDriveFailsOnceWithinTheBoundAndTheProgramStillEn
     lines >> waitedMs;
     EXPECT_EQ(answers,
               "fuse.stuckfs " + std::to_string(ETIMEDOUT) + " " + std::to_string(ETIMEDOUT) + " "
-                  + std::to_string(ETIMEDOUT));
+                  + std::to_string(EALREADY));
     // The first query waits out the 2 s bound, the later ones not at all; the slack is for a
     // loaded machine, not for a longer bound.
     EXPECT_GE(waitedMs, 0);
@@ -823,7 +823,8 @@ TEST_F(MountNamespaceTest, NeverAnsweringShareWaitsOnceAcrossRuns)
         int result = 0;
         long took = 0;
         answer >> result >> took;
-        EXPECT_EQ(result, ETIMEDOUT) << "run " << runs;
+        // The first run's query passes the bound; later runs find it still waiting.
+        EXPECT_EQ(result, runs == 0 ? ETIMEDOUT : EALREADY) << "run " << runs;
         times.push_back(took);
     }
     // The first run waits the bound (2 s); the others find its query still waiting and wait
@@ -857,7 +858,7 @@ TEST_F(MountNamespaceTest, RefreshAsksAgainOnceTheWaitingQueryHasEnded)
     HostAllocation allocation;
     EXPECT_EQ(model->allocation(*index, allocation), ETIMEDOUT);
     model->refresh();
-    EXPECT_EQ(model->allocation(*index, allocation), ETIMEDOUT);
+    EXPECT_EQ(model->allocation(*index, allocation), EALREADY);
     stopServersAndAwaitTheirQueries(queries);
     model->refresh();
     EXPECT_EQ(model->allocation(*index, allocation), ENOTCONN);
