@@ -261,8 +261,8 @@ bool Int21Services::driveDetails(char letter, DriveDetails& details)
     // A remote drive's volume is never asked: it may be a trip to its server.
     linuxos::HostVolume volume;
     if (drive->attach == linuxos::Attach::local && model_->volume(index, volume) == 0) {
-        if (!volume.label.empty()) {
-            details.label = volume.label;
+        if (!volume.systemLabel.empty()) {
+            details.label = volume.systemLabel;
         }
         details.serial = volume.serial;
     }

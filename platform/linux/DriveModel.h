@@ -28,6 +28,7 @@ struct HostVolume {
     // The first 8 hex digits of the UUID; none where no source could tell it, which is
     // never shown as zeros.
     std::optional<std::uint32_t> serial;
+    std::string systemLabel; // the label as the volume gives it, neither cleaned nor cut
 };
 
 // statvfs's figures, and the device's logical sector size (512 when not a block device).

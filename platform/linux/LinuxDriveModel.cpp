@@ -241,7 +241,8 @@ std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
     if (!hasLabel && !facts.serial) {
         return {ENODATA, {}};
     }
-    return {0, HostVolume{cleanText(facts.label.value_or(std::string()), maxLabelBytes), facts.serial}};
+    const std::string label = facts.label.value_or(std::string());
+    return {0, HostVolume{cleanText(label, maxLabelBytes), facts.serial, label}};
 }
 
 int LinuxDriveModel::removable(unsigned index, bool& answer)

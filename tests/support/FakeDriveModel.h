@@ -82,11 +82,11 @@ inline linuxos::HostDrive hostDrive(linuxos::Attach attach, const std::string& f
 }
 
 // A local drive on a block device, mounted at /mnt.
-inline FakeHostDrive localDrive(const std::string& fsType, std::string label = {}, std::uint32_t serial = 0)
+inline FakeHostDrive localDrive(const std::string& fsType, const std::string& label = {}, std::uint32_t serial = 0)
 {
     FakeHostDrive drive;
     drive.drive = hostDrive(linuxos::Attach::local, fsType, "/dev/sda1", "/mnt");
-    drive.volume = linuxos::HostVolume{std::move(label), serial};
+    drive.volume = linuxos::HostVolume{label, serial, label};
     return drive;
 }
 
