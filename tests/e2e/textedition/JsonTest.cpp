@@ -93,6 +93,7 @@ public:
         const std::string fd = std::to_string(ready[1]);
         std::vector<std::string> args{"Xvfb", "-nolisten", "tcp", "-displayfd", fd};
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (std::string& arg : args) {
             argv.push_back(arg.data());
         }
@@ -110,7 +111,7 @@ public:
         // Xvfb writes its display's number once it takes connections; a guard, not a measure.
         pollfd entry{ready[0], POLLIN, 0};
         if (server_ > 0 && poll(&entry, 1, 20000) > 0 && read(ready[0], number, sizeof number - 1) > 0) {
-            display_ = std::string(":") + std::to_string(std::atoi(number));
+            display_ = std::string(":") + std::to_string(std::strtol(number, nullptr, 10));
         }
         close(ready[0]);
     }
