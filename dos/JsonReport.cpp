@@ -141,7 +141,7 @@ int writeJsonReport(const std::string& document, std::FILE* output, std::string_
         return 0;
     }
     const int error = errno;
-    std::fprintf(stderr, "%.*s: cannot write the report: %s\n", static_cast<int>(programName.size()),
+    std::fprintf(stderr, "%.*s: cannot write the survey to standard output: %s\n", static_cast<int>(programName.size()),
                  programName.data(), std::strerror(error));
     return 1;
 }

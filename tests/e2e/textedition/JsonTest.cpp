@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
@@ -79,6 +80,22 @@ TEST(Json, NotReadAfterABadOption)
     EXPECT_EQ(kestdos.exitStatus, 0);
     EXPECT_EQ(kestdos.output.find('{'), std::string::npos) << kestdos.output;
     EXPECT_NE(kestdos.output.find("/J"), std::string::npos) << "the usage text names /J";
+}
+
+// A document that cannot be written ends the run with status 1 and says so on standard error.
+TEST(Json, UnwrittenDocumentEndsWithStatusOne)
+{
+    char name[] = "/tmp/kestra-errors-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const int status = std::system((std::string(KESTDOS_PROGRAM " /J >/dev/full 2>") + name).c_str());
+    std::ifstream errors(name);
+    const std::string message((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+    std::remove(name);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(message.find("kestdos: "), std::string::npos) << message;
 }
 
 // An X server of the test's own, for as long as the object lives.
