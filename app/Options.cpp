@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include <cstring>
+
 namespace kestra {
 
 std::uint32_t parseOptions(OptionFields& options, int argumentCount, const char* const* arguments,
@@ -32,6 +34,10 @@ std::uint32_t parseOptions(OptionFields& options, int argumentCount, const char*
         case 'm':
             options.unitOption = 'M';
             break;
+        case 'J':
+        case 'j':
+            options.jsonOption = 1;
+            break;
         case 'T':
         case 't':
             if (textEdition) {
@@ -46,6 +52,28 @@ std::uint32_t parseOptions(OptionFields& options, int argumentCount, const char*
         }
     }
     return 0;
+}
+
+bool asksForJson(int argumentCount, const char* const* arguments)
+{
+    if (arguments == nullptr) {
+        return false;
+    }
+    for (int index = 1; index < argumentCount; ++index) {
+        const char* argument = arguments[index];
+        if (argument == nullptr || argument[0] != '/') {
+            continue;
+        }
+        const char letter = argument[1];
+        if (letter == 'J' || letter == 'j') {
+            return true;
+        }
+        // Option reading stops at a bad option, and a /J after it is never read.
+        if (letter == '\0' || std::strchr("AaSsKkMmTt", letter) == nullptr) {
+            return false;
+        }
+    }
+    return false;
 }
 
 } // namespace kestra

@@ -7,10 +7,14 @@
 
 namespace kestra {
 
-// Reads /K, /M, /A, /S (and /T in the text edition) from arguments 1 on into options.
+// Reads /K, /M, /A, /S, /J (and /T in the text edition) from arguments 1 on into options.
 // Returns 0 when every argument was read; at the first bad option prints the usage text
 // (entries 297 to 312 of table) once and returns 1 without reading further.
 std::uint32_t parseOptions(OptionFields& options, int argumentCount, const char* const* arguments,
                            const MessageTable& table, bool textEdition);
+
+// Whether the text edition's option reading would meet /J: read before any window is chosen,
+// and quietly, since the edition that runs reads the options again.
+bool asksForJson(int argumentCount, const char* const* arguments);
 
 } // namespace kestra

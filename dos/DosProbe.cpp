@@ -121,6 +121,7 @@ void surveyDrives(DosSurvey& survey, DosServices& dos)
         } else {
             record.valid = 0;
         }
+        record.notReady = record.valid != 0 ? NotReady::noAnswer : dos.whyNotReady(driveNumber(index));
     });
 }
 

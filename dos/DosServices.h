@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/ByteCount.h"
+#include "survey/DriveRecord.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -153,6 +154,10 @@ public:
     // Ours, beyond DOS: why the survey that the last setInterruptVector began could see no
     // drive at all, as a sentence for the user; empty when nothing stopped it.
     virtual std::string surveyFailure() const = 0;
+
+    // Ours, beyond DOS, whose error codes cannot tell it: why the drive's free space query
+    // failed in this survey.
+    virtual NotReady whyNotReady(std::uint8_t driveNumber) = 0;
 };
 
 } // namespace kestra

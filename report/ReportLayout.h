@@ -158,20 +158,29 @@ concept ReportSurvey = requires(Survey& survey, std::uint32_t entry)
     requires ReportRecord<std::remove_pointer_t<decltype(survey.firstRecord)>>;
 };
 
-namespace reportDetail {
-
-// The drive lines of the first section, and of the remote section of separate lists.
+// Whether a drive stands in the report's first section: every list of a single-list report,
+// the local drives' list otherwise; CD drives only with /A.
 template <ReportRecord Record>
-bool inFirstSection(const Record& record, bool sameList, bool includeAll)
+bool listedFirst(const Record& record, bool sameList, bool includeAll)
 {
     return record.valid && (sameList || record.attachType == 'L') && (includeAll || !record.isCD);
 }
 
+// Whether a drive stands in the remote drives' list of a report with two lists.
 template <ReportRecord Record>
-bool inRemoteSection(const Record& record)
+bool listedRemote(const Record& record)
 {
     return record.valid && record.attachType == 'R' && !record.isCD;
 }
+
+// Whether a report with these options lists the drive at all.
+template <ReportRecord Record>
+bool listedInReport(const Record& record, bool sameList, bool includeAll)
+{
+    return listedFirst(record, sameList, includeAll) || (!sameList && listedRemote(record));
+}
+
+namespace reportDetail {
 
 // What the unit must hold: the grand total, or a larger figure of a listed drive that the
 // totals leave out (a removable or CD drive).
@@ -182,7 +191,7 @@ ByteCount largestShownFigure(const Survey& survey, const ByteMath& math)
     const bool includeAll = survey.includeAllOption == 'A';
     ByteCount largest = survey.grandTotal;
     for (const auto* record = survey.firstRecord; record != nullptr; record = record->next) {
-        if (!inFirstSection(*record, sameList, includeAll) && (sameList || !inRemoteSection(*record))) {
+        if (!listedInReport(*record, sameList, includeAll)) {
             continue;
         }
         for (const ByteCount& figure : {record->totalBytes, record->freeBytes}) {
@@ -249,7 +258,7 @@ void composeReport(Survey& survey, const ByteMath& math, ReportSink& sink)
     const bool sameList = survey.sameListOption == 'S';
     const bool includeAll = survey.includeAllOption == 'A';
     for (auto* record = survey.firstRecord; record != nullptr; record = record->next) {
-        if (reportDetail::inFirstSection(*record, sameList, includeAll)) {
+        if (listedFirst(*record, sameList, includeAll)) {
             reportDetail::addDriveLine(survey, *record, fields, math, sink);
         }
     }
@@ -257,7 +266,7 @@ void composeReport(Survey& survey, const ByteMath& math, ReportSink& sink)
         reportDetail::addTotals(survey, reportEntry::localTotals, survey.localTotal, survey.localFree,
                                 TotalsKind::local, fields, math, sink);
         for (auto* record = survey.firstRecord; record != nullptr; record = record->next) {
-            if (reportDetail::inRemoteSection(*record)) {
+            if (listedRemote(*record)) {
                 reportDetail::addDriveLine(survey, *record, fields, math, sink);
             }
         }

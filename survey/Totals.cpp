@@ -8,12 +8,6 @@ bool isZero(const ByteCount& value)
     return value.high == 0 && value.low == 0;
 }
 
-// Removable media and CD drives are listed but never summed or marked.
-bool isCounted(const DriveRecord& record)
-{
-    return record.valid != 0 && !isZero(record.totalBytes) && record.removable == 0 && record.isCD == 0;
-}
-
 // The drive's capacity and free space: the file system's own counts where the probe has
 // them, else the product of the allocation figures. Free space never exceeds the capacity.
 void countBytes(const ByteMath& math, DriveRecord& record)
@@ -32,6 +26,11 @@ void countBytes(const ByteMath& math, DriveRecord& record)
 }
 
 } // namespace
+
+bool isCounted(const DriveRecord& record)
+{
+    return record.valid != 0 && !isZero(record.totalBytes) && record.removable == 0 && record.isCD == 0;
+}
 
 void computeTotals(const ByteMath& math, DriveSurvey& survey)
 {

@@ -52,6 +52,7 @@ APIRET errorFromModel(int error)
         return ERROR_NOT_SUPPORTED;
     case ENOMEDIUM:
     case ETIMEDOUT:
+    case EALREADY:
     case EIO:
     case ENODEV:
     case ENXIO:

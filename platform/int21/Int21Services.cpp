@@ -4,6 +4,7 @@
 #include "survey/DriveIndex.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -259,7 +260,53 @@ Registers Int21Services::getDiskFreeSpace(std::uint8_t driveNumber)
     return answer;
 }
 
-std::unique_ptr<DosServices> makeDosServices()
+NotReady Int21Services::whyNotReady(std::uint8_t driveNumber)
+{
+    const unsigned index = indexOfNumber(driveNumber);
+    linuxos::HostAllocation allocation;
+    if (model_->drive(index) == nullptr) {
+        return NotReady::noAnswer;
+    }
+    return notReadyOf(model_->allocation(index, allocation));
+}
+
+bool Int21Services::driveDetails(char letter, DriveDetails& details)
+{
+    const char name[] = {letter, ':', '\0'};
+    const unsigned index = driveIndexOfName(name);
+    const linuxos::HostDrive* drive = model_->drive(index);
+    if (drive == nullptr) {
+        return false;
+    }
+    details = DriveDetails{drive->systemMountPoint, drive->systemFsType, drive->systemSource, {}, {}};
+    // A remote drive's volume is never asked: it may be a trip to its server.
+    linuxos::HostVolume volume;
+    if (drive->attach == linuxos::Attach::local && model_->volume(index, volume) == 0) {
+        if (!volume.systemLabel.empty()) {
+            details.label = volume.systemLabel;
+        }
+        details.serial = volume.serial;
+    }
+    return true;
+}
+
+NotReady notReadyOf(int error)
+{
+    switch (error) {
+    case ETIMEDOUT:
+        return NotReady::timedOut;
+    case EALREADY:
+        return NotReady::stillWaiting;
+    // What lies at the mount point is not the mount the table named, or nothing is there.
+    case ESTALE:
+    case ENOENT:
+        return NotReady::gone;
+    default:
+        return NotReady::noAnswer;
+    }
+}
+
+std::unique_ptr<Int21Services> makeDosServices()
 {
     return std::make_unique<Int21Services>(linuxos::makeLinuxDriveModel());
 }

@@ -148,7 +148,7 @@ void LinuxDriveModel::refresh()
         // not ready, and no second query waits with it.
         sys::FileDescriptor claim;
         if (waiting_.claim(drive.mount.mountId, drive.mount.devno, claim) == WaitingQueries::Claim::waiting) {
-            drive.answers = Error{"flock", ETIMEDOUT};
+            drive.answers = Error{"flock", EALREADY};
             continue;
         }
         // Every slow drive starts now, so that the survey waits about one bound in all.
@@ -253,7 +253,8 @@ std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
     if (!hasLabel && !facts.serial) {
         return {ENODATA, {}};
     }
-    return {0, HostVolume{cleanText(facts.label.value_or(std::string()), maxLabelBytes), facts.serial}};
+    const std::string label = facts.label.value_or(std::string());
+    return {0, HostVolume{cleanText(label, maxLabelBytes), facts.serial, label}};
 }
 
 // The device is read only by a child within the bound, and not while an earlier probe of it,

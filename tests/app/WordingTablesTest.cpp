@@ -153,7 +153,7 @@ TEST_P(WordingTables, UsageStatesTheEditionsOptions)
     for (std::uint32_t number = 297; number <= 312; ++number) {
         EXPECT_FALSE(text(number).empty()) << "entry " << number;
     }
-    for (const char* option : {"/K", "/M", "/A", "/S"}) {
+    for (const char* option : {"/K", "/M", "/A", "/S", "/J"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(usage.find("/T") != std::string::npos, GetParam().textEdition);

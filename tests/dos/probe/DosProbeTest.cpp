@@ -423,6 +423,27 @@ TEST(DosProbe, SurveyMakesRecordsCToZAndHooksTheCriticalErrorHandler)
     EXPECT_EQ(probe.survey.removableAnswer, errorInvalidDrive);
 }
 
+// The reason the services give reaches the record of a drive that did not answer, and a drive
+// that answers again leaves the last survey's reason behind.
+TEST(DosProbe, NotReadyDriveKeepsTheReasonTheServicesGive)
+{
+    ProbeSurvey probe;
+    FakeDosServices dos;
+    dos.drives[driveD] = with(local(), [](FakeDrive& d) {
+        d.extended = Extended::fails;
+        d.diskFree = Registers{invalidDriveAnswer, 0, 0, 0, false};
+        d.notReady = NotReady::timedOut;
+    });
+    surveyDrives(probe.survey, dos);
+    EXPECT_EQ(probe.record('D')->valid, 0u);
+    EXPECT_EQ(probe.record('D')->notReady, NotReady::timedOut);
+
+    dos.drives[driveD] = with(local(), [](FakeDrive& d) { d.notReady = NotReady::gone; });
+    surveyDrives(probe.survey, dos);
+    EXPECT_EQ(probe.record('D')->valid, 1u);
+    EXPECT_EQ(probe.record('D')->notReady, NotReady::noAnswer);
+}
+
 TEST(DosProbe, LongMessageEntriesStayWithinTheField)
 {
     struct Case {

@@ -36,6 +36,7 @@ struct FakeDrive {
     Registers diskFree{4, 50, 512, 500, false};
     // Capacity and free space in bytes, given past DOS's 44 bytes where there is room.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> exactBytes{};
+    NotReady notReady = NotReady::noAnswer; // why its free space query fails, when it does
 };
 
 // One redirection-list entry; the names go in as raw bytes, so they may lack a terminator.
@@ -170,6 +171,12 @@ public:
     }
 
     std::string surveyFailure() const override { return {}; }
+
+    NotReady whyNotReady(std::uint8_t driveNumber) override
+    {
+        const FakeDrive* drive = find(driveNumber - 1u);
+        return drive == nullptr ? NotReady::noAnswer : drive->notReady;
+    }
 
     int allocationQueries(unsigned index) { return extendedQueries[index] + diskFreeQueries[index]; }
 

@@ -141,9 +141,9 @@ TEST_F(ControlProgramCalls, AttachReplyStopsAtTheBufferLength)
 
 TEST_F(ControlProgramCalls, VolumeReply)
 {
-    script[2].volume = linuxos::HostVolume{"OS2", 0x1A2B3C4D};
+    script[2].volume = linuxos::HostVolume{"OS2", 0x1A2B3C4D, "OS2"};
     script[4] = localDrive("xfs");
-    script[4].volume = linuxos::HostVolume{"ABCDEFGHIJKLMN", 7};
+    script[4].volume = linuxos::HostVolume{"ABCDEFGHIJKLMN", 7, "ABCDEFGHIJKLMN"};
 
     struct Case {
         ULONG disknum;
@@ -325,6 +325,7 @@ TEST(ModelErrors, NamedLikeTheSystemsCodes)
 {
     EXPECT_EQ(errorFromModel(0), NO_ERROR);
     EXPECT_EQ(errorFromModel(ETIMEDOUT), ERROR_NOT_READY);
+    EXPECT_EQ(errorFromModel(EALREADY), ERROR_NOT_READY);
     EXPECT_EQ(errorFromModel(ENOMEDIUM), ERROR_NOT_READY);
     EXPECT_EQ(errorFromModel(EPERM), ERROR_ACCESS_DENIED);
     EXPECT_EQ(errorFromModel(EOVERFLOW), ERROR_NOT_READY);
@@ -333,7 +334,7 @@ TEST(ModelErrors, NamedLikeTheSystemsCodes)
 
 TEST_F(ControlProgramCalls, TheProbeReadsWhatTheCallsAnswer)
 {
-    script[2].volume = linuxos::HostVolume{"ROOT", 0xCAFE0001};
+    script[2].volume = linuxos::HostVolume{"ROOT", 0xCAFE0001, "ROOT"};
     script[4] = localDrive("iso9660");
     script[4].removable = true;
     script[4].allocation = linuxos::HostAllocation{2048, 300'000, 0, 2048};

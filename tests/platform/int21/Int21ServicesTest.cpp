@@ -393,5 +393,53 @@ TEST_F(Int21Test, DiskFreeSpace)
     EXPECT_EQ(services->getDiskFreeSpace(0).ax, invalidDriveAnswer);
 }
 
+// The model's errors tell the survey why a drive is not ready; any other is no answer.
+TEST_F(Int21Test, WhyNotReadyTellsTheModelsReason)
+{
+    const struct {
+        int error;
+        NotReady why;
+    } reasons[] = {
+        {ETIMEDOUT, NotReady::timedOut}, {EALREADY, NotReady::stillWaiting}, {ESTALE, NotReady::gone},
+        {ENOENT, NotReady::gone},        {ENOTCONN, NotReady::noAnswer},     {EIO, NotReady::noAnswer},
+        {0, NotReady::noAnswer},
+    };
+    for (const auto& reason : reasons) {
+        model->drives[3] = remoteDrive("host:/dead");
+        model->drives[3].allocationError = reason.error;
+        EXPECT_EQ(services->whyNotReady(driveD), reason.why) << reason.error;
+    }
+    EXPECT_EQ(services->whyNotReady(driveE), NotReady::noAnswer);
+}
+
+// The details are the system's own names; a remote drive's volume is never asked.
+TEST_F(Int21Test, DriveDetailsAreTheSystemsNames)
+{
+    model->drives[2] = localDrive("ext4", "ROOT", 0x1A2B3C4D);
+    model->drives[2].drive.systemMountPoint = "/m\x1b[2Jnt";
+    model->drives[2].volume.systemLabel = "ROOT\x07 OF ALL VOLUMES";
+    model->drives[3] = remoteDrive("nas:/export", "fuse.sshfs");
+    model->drives[3].volume = linuxos::HostVolume{"SHARE", 7, "SHARE"};
+    model->drives[4] = localDrive("vfat");
+    model->drives[4].volume = linuxos::HostVolume{};
+
+    DriveDetails details;
+    ASSERT_TRUE(services->driveDetails('C', details));
+    EXPECT_EQ(details.mountPoint, "/m\x1b[2Jnt");
+    EXPECT_EQ(details.type, "ext4");
+    EXPECT_EQ(details.source, "/dev/sda1");
+    EXPECT_EQ(details.label, "ROOT\x07 OF ALL VOLUMES");
+    EXPECT_EQ(details.serial, 0x1A2B3C4Du);
+    ASSERT_TRUE(services->driveDetails('D', details));
+    EXPECT_EQ(details.type, "fuse.sshfs");
+    EXPECT_EQ(details.source, "nas:/export");
+    EXPECT_FALSE(details.label);
+    EXPECT_FALSE(details.serial);
+    ASSERT_TRUE(services->driveDetails('E', details));
+    EXPECT_FALSE(details.label);
+    EXPECT_FALSE(details.serial);
+    EXPECT_FALSE(services->driveDetails('F', details));
+}
+
 } // namespace
 } // namespace kestra::testing
