@@ -267,7 +267,9 @@ NotReady Int21Services::whyNotReady(std::uint8_t driveNumber)
     if (model_->drive(index) == nullptr) {
         return NotReady::noAnswer;
     }
-    return notReadyOf(model_->allocation(index, allocation));
+    const int error = model_->allocation(index, allocation);
+    linuxos::AllocationBytes exact;
+    return notReadyOf(error != 0 ? error : linuxos::allocationBytes(allocation, exact));
 }
 
 bool Int21Services::driveDetails(char letter, DriveDetails& details)
@@ -301,6 +303,9 @@ NotReady notReadyOf(int error)
     case ESTALE:
     case ENOENT:
         return NotReady::gone;
+    // More bytes than 64 bits hold.
+    case EOVERFLOW:
+        return NotReady::tooLarge;
     default:
         return NotReady::noAnswer;
     }

@@ -410,6 +410,10 @@ TEST_F(Int21Test, WhyNotReadyTellsTheModelsReason)
         EXPECT_EQ(services->whyNotReady(driveD), reason.why) << reason.error;
     }
     EXPECT_EQ(services->whyNotReady(driveE), NotReady::noAnswer);
+    // Answered, but with more bytes than 64 bits hold.
+    model->drives[3].allocationError = 0;
+    model->drives[3].allocation = linuxos::HostAllocation{65536, std::uint64_t{1} << 63, 0, 512};
+    EXPECT_EQ(services->whyNotReady(driveD), NotReady::tooLarge);
 }
 
 // The details are the system's own names; a remote drive's volume is never asked.
