@@ -1,5 +1,8 @@
 #include "app/Options.h"
 
+#include <cstdio>
+#include <string_view>
+
 namespace kestra {
 
 std::uint32_t parseOptions(OptionFields& options, int argumentCount, const char* const* arguments,
@@ -46,6 +49,36 @@ std::uint32_t parseOptions(OptionFields& options, int argumentCount, const char*
         }
     }
     return 0;
+}
+
+InfoRequest infoRequest(int argumentCount, const char* const* arguments)
+{
+    if (arguments == nullptr) {
+        return InfoRequest::none;
+    }
+    for (int index = 1; index < argumentCount; ++index) {
+        if (arguments[index] == nullptr) {
+            continue;
+        }
+        const std::string_view argument = arguments[index];
+        if (argument == "--help" || argument == "-h") {
+            return InfoRequest::usage;
+        }
+        if (argument == "--version") {
+            return InfoRequest::version;
+        }
+    }
+    return InfoRequest::none;
+}
+
+void answerInfoRequest(InfoRequest request, const MessageTable& table, std::string_view commandName)
+{
+    if (request == InfoRequest::usage) {
+        printUsage(table);
+    } else if (request == InfoRequest::version) {
+        std::printf("%.*s %s\n", static_cast<int>(commandName.size()), commandName.data(), KESTRA_VERSION);
+        std::fflush(stdout);
+    }
 }
 
 } // namespace kestra

@@ -12,7 +12,8 @@ namespace {
 
 // Where no display exists kestra writes the text report, and speaks as itself there too: its
 // name and usage, and, as its window does, the report after a bad option's usage text.
-constexpr kestra::TextEditionStart kestraTextStart{&kestra::kestraTextStoredTable, kestra::windowedName, true};
+constexpr kestra::TextEditionStart kestraTextStart{&kestra::kestraTextStoredTable, kestra::windowedName, true,
+                                                   "kestra"};
 
 } // namespace
 

@@ -64,6 +64,11 @@ int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, 
     TextRun run;
     createSurvey(run, start);
     createByteMath(run);
+    if (const InfoRequest request = infoRequest(argumentCount, arguments); request != InfoRequest::none) {
+        answerInfoRequest(request, *run.messages, start.commandName);
+        destroyObjects(run, RunEnd::afterUsage);
+        return 0;
+    }
     if (readOptions(run, argumentCount, arguments) == 1 && !start.reportAfterUsage) {
         destroyObjects(run, RunEnd::afterUsage);
         return 0;

@@ -9,16 +9,17 @@
 
 namespace kestra {
 
-// What one program's text edition brings: its stored texts, the name its texts give it, and
-// whether the report still follows a bad option's usage text.
+// What one program's text edition brings: its stored texts, the name its texts give it,
+// whether the report still follows a bad option's usage text, and the command's own name.
 struct TextEditionStart {
     const StoredText (*stored)[messageCount];
     std::string_view programName;
     bool reportAfterUsage;
+    std::string_view commandName;
 };
 
 // kestdos: a bad option ends the run without a survey.
-inline constexpr TextEditionStart kestdosStart{&textEditionStoredTable, textEditionName, false};
+inline constexpr TextEditionStart kestdosStart{&textEditionStoredTable, textEditionName, false, "kestdos"};
 
 // What the program's entry brings of the platform: the DOS services the probe asks, and the
 // opener of the screen, which only the colour report needs.

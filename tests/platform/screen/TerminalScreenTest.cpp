@@ -7,6 +7,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -48,13 +49,19 @@ protected:
     {
         std::setlocale(LC_CTYPE, "C");
         unsetenv("TERMINFO");
+        if (!terminfo_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(terminfo_, ignored);
+        }
     }
 
     // TERM names a terminal of the test's own, described in terminfo source.
     void useTerminal(const std::string& name, const std::string& description)
     {
         char pattern[] = "/tmp/kestra-terminfo-XXXXXX";
-        const std::string directory = mkdtemp(pattern);
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        terminfo_ = pattern;
+        const std::string& directory = terminfo_;
         std::ofstream(directory + "/source") << name << "|a terminal of the tests,\n\t" << description << ",\n";
         ASSERT_EQ(std::system(("tic -x -o " + directory + " " + directory + "/source").c_str()), 0);
         setenv("TERMINFO", directory.c_str(), 1);
@@ -64,6 +71,9 @@ protected:
     std::unique_ptr<TextScreen> open() { return TerminalScreen::open(terminal.terminalSide()); }
 
     PseudoTerminal terminal{25, 80};
+
+private:
+    std::string terminfo_;
 };
 
 TEST_F(TerminalScreenTest, TakesTheCursorAsTheBottomRowsStartInTheDefaultColours)
