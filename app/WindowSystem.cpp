@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
@@ -102,8 +101,9 @@ bool windowSystemAvailable()
 {
     // Qt takes the first of the platforms named that it can open.
     if (const char* named = setValue("QT_QPA_PLATFORM"); named != nullptr) {
-        for (const auto platform : std::string_view(named) | std::views::split(';')) {
-            switch (platformAnswer(std::string_view(platform.begin(), platform.end()))) {
+        for (std::string_view rest = named;;) {
+            const std::size_t end = rest.find(';');
+            switch (platformAnswer(rest.substr(0, end))) {
             case PlatformAnswer::shows:
                 return true;
             case PlatformAnswer::showsNothing:
@@ -111,8 +111,11 @@ bool windowSystemAvailable()
             case PlatformAnswer::notThere:
                 break;
             }
+            if (end == std::string_view::npos) {
+                return false;
+            }
+            rest.remove_prefix(end + 1);
         }
-        return false;
     }
     return xDisplayAnswers() || waylandDisplayAnswers();
 }

@@ -9,6 +9,7 @@
 
 #include "app/StoredTables.h"
 #include "platform/pm/PmWin.h"
+#include "platform/pm/RuntimeFolder.h"
 #include "platform/pm/WidgetHandles.h"
 #include "report/ByteMath.h"
 #include "survey/WindowedSurvey.h"
@@ -29,6 +30,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -216,7 +218,9 @@ int main(int argc, char** argv)
         return timeStarts(pairs);
     }
     if (bare) {
+        auto runtimeFolder = std::make_optional<kestra::pm::RuntimeFolderForQt>();
         QApplication application(argc, argv);
+        runtimeFolder.reset();
         QDialog dialog;
         dialog.exec();
         return 0;
