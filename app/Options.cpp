@@ -1,6 +1,11 @@
 #include "app/Options.h"
 
+#include "app/CheckedOutput.h"
+
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace kestra {
 
@@ -74,6 +79,36 @@ bool asksForJson(int argumentCount, const char* const* arguments)
         }
     }
     return false;
+}
+
+InfoRequest infoRequest(int argumentCount, const char* const* arguments)
+{
+    if (arguments == nullptr) {
+        return InfoRequest::none;
+    }
+    for (int index = 1; index < argumentCount; ++index) {
+        if (arguments[index] == nullptr) {
+            continue;
+        }
+        const std::string_view argument = arguments[index];
+        if (argument == "--help" || argument == "-h") {
+            return InfoRequest::usage;
+        }
+        if (argument == "--version") {
+            return InfoRequest::version;
+        }
+    }
+    return InfoRequest::none;
+}
+
+void answerInfoRequest(InfoRequest request, const MessageTable& table, std::string_view commandName)
+{
+    if (request == InfoRequest::usage) {
+        printUsage(table);
+    } else if (request == InfoRequest::version) {
+        writeOutput(stdout, std::string(commandName) + " " + KESTRA_VERSION + "\n");
+        flushOutput(stdout);
+    }
 }
 
 } // namespace kestra

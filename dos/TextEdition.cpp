@@ -113,6 +113,11 @@ int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, 
     createSurvey(run, start);
     createByteMath(run);
     const std::string_view name = invokedName(start, argumentCount, arguments);
+    if (const InfoRequest request = infoRequest(argumentCount, arguments); request != InfoRequest::none) {
+        answerInfoRequest(request, *run.messages, start.commandName);
+        destroyObjects(run, RunEnd::afterUsage);
+        return finishOutput(name);
+    }
     if (readOptions(run, argumentCount, arguments) == 1 && !start.reportAfterUsage) {
         destroyObjects(run, RunEnd::afterUsage);
         return finishOutput(name);

@@ -1127,10 +1127,16 @@ TEST_F(MountNamespaceTest, VolumeOnADiskThatStoppedAnsweringIsAskedWithinTheBoun
     EXPECT_LT(took, 3500) << "the stopped disk held the survey past its bound";
 }
 
-// kestdos /T as an ordinary user (nobody), as most users run it.
-std::string reportAsOrdinaryUser()
+// kestdos /T as an ordinary user (nobody), as most users run it. The build may lie under a
+// folder nobody cannot enter (a home of mode 0700): nobody runs a copy in folder, which it can.
+std::string reportAsOrdinaryUser(const std::string& folder)
 {
-    return output("setpriv --reuid=65534 --regid=65534 --clear-groups env -u XDG_RUNTIME_DIR " KESTDOS_PROGRAM " /T");
+    const std::string program = folder + "/kestdos";
+    if (!std::filesystem::exists(program)) {
+        std::filesystem::copy_file(KESTDOS_PROGRAM, program);
+        std::filesystem::permissions(program, std::filesystem::perms(0755));
+    }
+    return output("setpriv --reuid=65534 --regid=65534 --clear-groups env -u XDG_RUNTIME_DIR " + program + " /T");
 }
 
 TEST_F(MountNamespaceTest, OrdinaryUserSeesLabelsAndSerials)
@@ -1156,7 +1162,7 @@ TEST_F(MountNamespaceTest, OrdinaryUserSeesLabelsAndSerials)
         const std::string target = makeDir(image.fsType);
         mountAt("-o loop " + file, target);
     }
-    const std::string report = reportAsOrdinaryUser();
+    const std::string report = reportAsOrdinaryUser(dir_);
     for (const ImageCase& image : cases) {
         SCOPED_TRACE(image.fsType);
         std::istringstream lines(report);
@@ -1184,7 +1190,7 @@ TEST_F(MountNamespaceTest, OrdinaryUserWaitsForADeadShareOnce)
     std::vector<long> times;
     for (int runs = 0; runs < 5; ++runs) {
         const auto start = std::chrono::steady_clock::now();
-        static_cast<void>(reportAsOrdinaryUser());
+        static_cast<void>(reportAsOrdinaryUser(dir_));
         times.push_back(static_cast<long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
     }
