@@ -15,8 +15,9 @@ fail() {
 origin="$work/origin"
 mkdir -p "$origin/scripts" "$origin/app" "$origin/ui" "$origin/report"
 cp "$source"/scripts/lint "$source"/scripts/steps.sh "$source"/scripts/install-deps "$source"/scripts/packages-*.txt \
-  "$origin/scripts/"
-cp "$source"/.clang-format "$source"/.clang-tidy "$source"/.gitignore "$source"/CMakePresets.json "$origin/"
+  "$source"/scripts/check-includes "$origin/scripts/"
+cp "$source"/.clang-format "$source"/.clang-tidy "$source"/.gitignore "$source"/CMakePresets.json \
+  "$source"/CONTRIBUTING.md "$origin/"
 cat >"$origin/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)
 project(small LANGUAGES CXX)
