@@ -1,5 +1,6 @@
 #include "app/MessageTable.h"
 
+#include "app/CheckedOutput.h"
 #include "app/DecoderConstants.h"
 
 #include <algorithm>
@@ -192,10 +193,11 @@ int printUsage(const MessageTable& table)
 {
     int result = 0;
     for (std::uint32_t number = usageFirst; number <= usageLast; ++number) {
-        result = std::printf("%s", table.entry(number));
+        const std::string_view text(table.entry(number));
+        result = writeOutput(stdout, text) ? static_cast<int>(text.size()) : -1;
     }
     // The windowed edition opens its window next: the text must not wait for the exit.
-    std::fflush(stdout);
+    flushOutput(stdout);
     return result;
 }
 

@@ -58,14 +58,14 @@ void findVolumeLabel(DosSurvey& survey, DosServices& dos, char letter, DriveReco
         return;
     }
     // DOS gives an 11-character label in 8.3 form.
-    copyField(record.labelLine, asText(findBuffer.bytes + FindBuffer::name), FindBuffer::nameSize);
+    copyField(record.labelLine, asText(findBuffer.bytes + FindBuffer::name), FindBuffer::nameSize, survey.namesCharset);
     removeFirstDot(record.labelLine);
     if (record.attachType == 'R') {
         copyText(record.fsName, survey.messages.entry(labelledRemoteFsEntry));
     }
 }
 
-void readMediaRecord(DosServices& dos, unsigned driveIndex, DriveRecord& record)
+void readMediaRecord(const DosSurvey& survey, DosServices& dos, unsigned driveIndex, DriveRecord& record)
 {
     std::memset(mediaIdReply.bytes + MediaIdReply::serialNumber, 0, MediaIdReply::size - MediaIdReply::serialNumber);
     putWord(mediaIdReply.bytes + MediaIdReply::infoLevel, 0);
@@ -74,9 +74,11 @@ void readMediaRecord(DosServices& dos, unsigned driveIndex, DriveRecord& record)
         return;
     }
     // Neither field is terminated: each is read no further than its size.
-    copyField(record.fsName, asText(mediaIdReply.bytes + MediaIdReply::fileSystemType), MediaIdReply::typeSize);
+    copyField(record.fsName, asText(mediaIdReply.bytes + MediaIdReply::fileSystemType), MediaIdReply::typeSize,
+              survey.namesCharset);
     if (record.labelLine[0] == '\0') {
-        copyField(record.labelLine, asText(mediaIdReply.bytes + MediaIdReply::volumeLabel), MediaIdReply::labelSize);
+        copyField(record.labelLine, asText(mediaIdReply.bytes + MediaIdReply::volumeLabel), MediaIdReply::labelSize,
+                  survey.namesCharset);
     }
     padWithBlanks(record.labelLine, labelWidth);
     const std::uint32_t serial = getDword(mediaIdReply.bytes + MediaIdReply::serialNumber);
@@ -99,7 +101,7 @@ void scanRedirectionList(DosSurvey& survey, DosServices& dos, char letter, Drive
         if ((entry.bx & 0xFF) == diskDeviceType && localDeviceName[0] == letter) {
             copyText(record.fsName, survey.messages.entry(networkFsEntry));
             record.attachType = 'R';
-            copyColumns(record.labelLine, networkName, sizeof networkName, networkNameShown);
+            copyColumns(record.labelLine, networkName, sizeof networkName, networkNameShown, survey.namesCharset);
         }
     }
 }
@@ -119,6 +121,7 @@ void surveyDrives(DosSurvey& survey, DosServices& dos)
         } else {
             record.valid = 0;
         }
+        record.notReady = record.valid != 0 ? NotReady::noAnswer : dos.whyNotReady(driveNumber(index));
     });
 }
 
@@ -139,7 +142,7 @@ std::uint32_t probeAttach(DosSurvey& survey, DosServices& dos, unsigned driveInd
     }
 
     findVolumeLabel(survey, dos, letter, record);
-    readMediaRecord(dos, driveIndex, record);
+    readMediaRecord(survey, dos, driveIndex, record);
     scanRedirectionList(survey, dos, letter, record);
     return 0;
 }
@@ -156,18 +159,27 @@ std::uint32_t probeRemovable(DosSurvey& survey, DosServices& dos, unsigned drive
 std::uint32_t probeAllocation(DosSurvey& survey, DosServices& dos, unsigned driveIndex, DriveRecord& record)
 {
     std::snprintf(rootPath, sizeof rootPath, "%c:\\", driveLetter(driveIndex));
+    // Room for our byte counts too; a DOS without them leaves bytesGiven 0.
     std::memset(freeSpaceReply.bytes, 0, sizeof freeSpaceReply.bytes);
-    putWord(freeSpaceReply.bytes + FreeSpaceReply::structureSize, FreeSpaceReply::size);
+    putWord(freeSpaceReply.bytes + FreeSpaceReply::structureSize, FreeSpaceReply::extendedSize);
     putWord(freeSpaceReply.bytes + FreeSpaceReply::version, 0);
+    record.exactKnown = 0;
+    record.exactTotal = ByteCount{};
+    record.exactFree = ByteCount{};
 
     std::uint32_t result = 0;
     // A DOS without 7303h may leave the carry clear; the zero sector size gives it away.
-    const Registers extended = dos.getExtendedFreeSpace(rootPath, freeSpaceReply, FreeSpaceReply::size);
+    const Registers extended = dos.getExtendedFreeSpace(rootPath, freeSpaceReply, FreeSpaceReply::extendedSize);
     if (!extended.carry && getDword(freeSpaceReply.bytes + FreeSpaceReply::bytesPerSector) != 0) {
         record.sectorsPerUnit = getDword(freeSpaceReply.bytes + FreeSpaceReply::sectorsPerCluster);
         record.bytesPerSector = getDword(freeSpaceReply.bytes + FreeSpaceReply::bytesPerSector);
         record.unitsAvailable = getDword(freeSpaceReply.bytes + FreeSpaceReply::availableClusters);
         record.unitsTotal = getDword(freeSpaceReply.bytes + FreeSpaceReply::totalClusters);
+        if (getDword(freeSpaceReply.bytes + FreeSpaceReply::bytesGiven) == 1) {
+            record.exactKnown = 1;
+            record.exactTotal = getQword(freeSpaceReply.bytes + FreeSpaceReply::totalBytes);
+            record.exactFree = getQword(freeSpaceReply.bytes + FreeSpaceReply::availableBytes);
+        }
     } else {
         const Registers space = dos.getDiskFreeSpace(driveNumber(driveIndex));
         if (space.ax == invalidDriveAnswer) {

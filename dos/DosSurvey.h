@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MessageTable.h"
+#include "report/ShownText.h"
 #include "survey/DriveSurvey.h"
 
 #include <cstdint>
@@ -17,6 +18,9 @@ public:
     std::uint16_t colourOutput = 0;    // set by the report: 1 unless textOnlyOption is 1
     std::uint16_t savedTextColour = 0; // the screen's text colour when the report begins
     std::uint32_t savedBackColour = 0; // the screen's background colour when the report begins
+    // How the report's output takes names, set before the survey: the probe's fields hold them so
+    // and are cut and filled by the columns they take there.
+    ShownCharset namesCharset = ShownCharset::utf8;
 };
 
 } // namespace kestra

@@ -1,7 +1,6 @@
 #include "dos/FieldText.h"
 
-#include "report/ShownText.h"
-#include "survey/Utf8Text.h"
+#include "report/Utf8Text.h"
 
 #include <cstring>
 #include <string_view>
@@ -30,6 +29,17 @@ std::string_view textBeyond(const char* source, std::size_t sourceSize, std::siz
     return boundedText(source, sourceSize < room + 1 ? sourceSize : room + 1);
 }
 
+// Room for a field's text and the whole of a character that begins in its last place.
+constexpr std::size_t shapedSize = textFieldSize + 4;
+
+// source as copyField reads it, in charset, in shown.
+std::string_view shapedBeyond(const char* source, std::size_t sourceSize, ShownCharset charset,
+                              char (&shown)[shapedSize])
+{
+    const std::size_t length = shapeText(textBeyond(source, sourceSize, shapedSize - 2), charset, shown, sizeof shown);
+    return std::string_view(shown, length);
+}
+
 void putText(TextField& field, std::size_t at, std::string_view text)
 {
     const std::size_t length = cutAtCharacter(text, fieldCapacity - at);
@@ -39,14 +49,17 @@ void putText(TextField& field, std::size_t at, std::string_view text)
 
 } // namespace
 
-void copyField(TextField& field, const char* source, std::size_t sourceSize)
+void copyField(TextField& field, const char* source, std::size_t sourceSize, ShownCharset charset)
 {
-    putText(field, 0, textBeyond(source, sourceSize, fieldCapacity));
+    char shown[shapedSize];
+    putText(field, 0, shapedBeyond(source, sourceSize, charset, shown));
 }
 
-void copyColumns(TextField& field, const char* source, std::size_t sourceSize, std::size_t columns)
+void copyColumns(TextField& field, const char* source, std::size_t sourceSize, std::size_t columns,
+                 ShownCharset charset)
 {
-    const std::string_view text = textBeyond(source, sourceSize, fieldCapacity);
+    char shown[shapedSize];
+    const std::string_view text = shapedBeyond(source, sourceSize, charset, shown);
     putText(field, 0, text.substr(0, bytesOfColumns(text, columns)));
 }
 

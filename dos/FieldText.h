@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/ShownText.h"
 #include "survey/DriveRecord.h"
 
 #include <cstddef>
@@ -11,10 +12,11 @@ namespace kestra {
 // a cut never splits a character, and widths count the terminal's columns (ShownText).
 using TextField = char[textFieldSize];
 
-// field := source, at most sourceSize bytes, ending at its first zero byte.
-void copyField(TextField& field, const char* source, std::size_t sourceSize);
+// field := source, at most sourceSize bytes, ending at its first zero byte, in charset.
+void copyField(TextField& field, const char* source, std::size_t sourceSize, ShownCharset charset);
 // field := source as copyField reads it, cut to what fits in columns columns.
-void copyColumns(TextField& field, const char* source, std::size_t sourceSize, std::size_t columns);
+void copyColumns(TextField& field, const char* source, std::size_t sourceSize, std::size_t columns,
+                 ShownCharset charset);
 // field := text (a NUL-terminated text such as a message table entry).
 void copyText(TextField& field, const char* text);
 // text appended, as much as fits.

@@ -1,5 +1,6 @@
 #include "dos/PlainSink.h"
 
+#include "app/CheckedOutput.h"
 #include "dos/TextEntries.h"
 #include "report/ReportLayout.h"
 
@@ -11,35 +12,40 @@ PlainSink::PlainSink(const DosSurvey& survey, std::FILE* output)
 {
 }
 
+void PlainSink::put(const char* text)
+{
+    writeOutput(output_, text);
+}
+
 void PlainSink::head(const char* unitCaption, const char* captions, const char* ruler)
 {
-    std::fputs(unitCaption, output_);
-    std::fputs(survey_.messages.entry(textEntry::heading), output_);
-    std::fputs(captions, output_);
-    std::fputs(ruler, output_);
+    put(unitCaption);
+    put(survey_.messages.entry(textEntry::heading));
+    put(captions);
+    put(ruler);
 }
 
 void PlainSink::driveLine(char* line, bool holdsMaxFree, bool holdsMaxTotal)
 {
     putMarks(line, holdsMaxFree, holdsMaxTotal);
-    std::fputs(line, output_);
+    put(line);
 }
 
 void PlainSink::totalsLine(const char* separator, const char* line, TotalsKind kind)
 {
-    std::fputs(separator, output_);
-    std::fputs(line, output_);
+    put(separator);
+    put(line);
     // The remote block's closing separator is the grand block's opening one.
     if (kind == TotalsKind::local) {
-        std::fputs(separator, output_);
+        put(separator);
     }
 }
 
 void PlainSink::grandTotalLine(const char* separator, char* line)
 {
-    std::fputs(separator, output_);
-    std::fputs(line, output_);
-    std::fputs(survey_.messages.entry(textEntry::footer), output_);
+    put(separator);
+    put(line);
+    put(survey_.messages.entry(footerEntry(survey_.totalsCapped)));
 }
 
 } // namespace kestra

@@ -19,6 +19,8 @@ public:
     void grandTotalLine(const char* separator, char* line) override;
 
 private:
+    void put(const char* text);
+
     const DosSurvey& survey_;
     std::FILE* output_;
 };

@@ -1,7 +1,7 @@
 #include "dos/PutLine.h"
 
 #include "report/ShownText.h"
-#include "survey/Utf8Text.h"
+#include "report/Utf8Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +19,7 @@ struct Place {
 // Where the character at index of text stands, or with index at the text's end where the next
 // one would: wrapped as the screen wraps, a character that does not fit what is left of the row
 // beginning the next one. A leading line feed stands in column 1.
-Place placeOf(std::string_view text, std::size_t index, int width)
+Place placeOf(std::string_view text, std::size_t index, int width, ShownCharset charset)
 {
     Place place;
     std::size_t at = 0;
@@ -28,7 +28,7 @@ Place placeOf(std::string_view text, std::size_t index, int width)
         at = 1;
     }
     while (at < index && at < text.size()) {
-        const ShownCharacter shown = nextShownCharacter(text.substr(at));
+        const ShownCharacter shown = nextShownCharacter(text.substr(at), charset);
         if (shown.lineFeed) {
             ++place.row;
             place.column = 1;
@@ -43,7 +43,7 @@ Place placeOf(std::string_view text, std::size_t index, int width)
     }
     // The character at index begins the next row when it does not fit on this one.
     if (at < text.size()) {
-        const ShownCharacter next = nextShownCharacter(text.substr(at));
+        const ShownCharacter next = nextShownCharacter(text.substr(at), charset);
         if (!next.lineFeed && next.columns > 0 && place.column > 1 && place.column + next.columns - 1 > width) {
             ++place.row;
             place.column = 1;
@@ -53,9 +53,9 @@ Place placeOf(std::string_view text, std::size_t index, int width)
 }
 
 // Rows a text takes when written from column 1.
-int rowsTaken(std::string_view text, int width)
+int rowsTaken(std::string_view text, int width, ShownCharset charset)
 {
-    return placeOf(text, text.size(), width).row + 1;
+    return placeOf(text, text.size(), width, charset).row + 1;
 }
 
 void setColours(TextScreen& screen, std::uint16_t colour, std::uint32_t backColour)
@@ -103,8 +103,8 @@ void putLine(TextScreen& screen, const DosSurvey& survey, const char* text, std:
         // is not on the screen and begins on this row.
         const int width = config.numtextcols;
         const std::size_t start = cutAtCharacter(whole, hiStart);
-        int firstRow = whole[0] == '\n' ? row : row - rowsTaken(whole, width) + 1;
-        const Place place = placeOf(whole, start, width);
+        int firstRow = whole[0] == '\n' ? row : row - rowsTaken(whole, width, screen.namesCharset()) + 1;
+        const Place place = placeOf(whole, start, width, screen.namesCharset());
         rccoord textEnd = screen._gettextposition();
         // Below the bottom row the screen scrolls to make room; rows scrolled away are gone.
         const int below = firstRow + place.row - config.numtextrows;

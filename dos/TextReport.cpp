@@ -4,15 +4,12 @@
 #include "dos/PlainSink.h"
 #include "report/ReportLayout.h"
 
-#include <memory>
-
 namespace kestra {
 
-void fillReport(DosSurvey& survey, const ByteMath& math, ScreenOpener openScreen)
+std::unique_ptr<TextScreen> openReportScreen(const DosSurvey& survey, ScreenOpener openScreen)
 {
     // The terminal is looked at only for the colour report.
-    std::unique_ptr<TextScreen> screen = survey.textOnlyOption == 0 ? openScreen() : nullptr;
-    fillReport(survey, math, screen.get(), stdout);
+    return survey.textOnlyOption == 0 ? openScreen() : nullptr;
 }
 
 void fillReport(DosSurvey& survey, const ByteMath& math, TextScreen* screen, std::FILE* plainOutput)

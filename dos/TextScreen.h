@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/ShownText.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -30,8 +32,8 @@ inline constexpr std::int16_t defaultTextColour = pcLightGrey;
 inline constexpr std::int32_t defaultBackColour = pcBlack;
 
 // The text screen library the colour report draws with, under its own names. Writing starts at
-// the text position in the current colours, each character taking the columns the terminal gives
-// it (report/ShownText); a line feed moves to the start of the next row and a character that does
+// the text position in the current colours, each character taking the columns of report/ShownText in
+// the screen's charset; a line feed moves to the start of the next row and a character that does
 // not fit in what is left of the row begins the next one, both scrolling at the bottom. The
 // position stays on the row of the last character written.
 class TextScreen {
@@ -52,6 +54,8 @@ public:
     // Moves everything up by lines rows; the rows that come in at the bottom are blank.
     virtual void _scrolltextwindow(std::int16_t lines) = 0;
     virtual videoconfig* _getvideoconfig(videoconfig* config) = 0;
+    // How this screen takes names: the report's fields hold them so.
+    virtual ShownCharset namesCharset() const = 0;
 };
 
 // Opens the screen the colour report draws on, or gives nullptr where there is none to draw on

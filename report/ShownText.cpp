@@ -1,10 +1,8 @@
 #include "report/ShownText.h"
 
+#include "report/CharacterWidth.h"
 #include "report/Utf8Character.h"
-
-#include <cstring>
-#include <cwchar>
-#include <langinfo.h>
+#include "report/Utf8Text.h"
 
 namespace kestra {
 namespace {
@@ -12,8 +10,8 @@ namespace {
 constexpr unsigned char lineFeed = 0x0A;
 constexpr unsigned char firstPrintable = 0x20;
 constexpr unsigned char deleteCharacter = 0x7F;
-constexpr unsigned char firstC1 = 0x80;
-constexpr unsigned char lastC1 = 0x9F;
+constexpr unsigned char firstNonAscii = 0x80;
+constexpr char32_t lastC1 = 0x9F;
 
 ShownCharacter replaced(std::size_t consumed)
 {
@@ -37,24 +35,9 @@ ShownCharacter passed(std::string_view text, std::size_t length, int columns)
     return shown;
 }
 
-bool localeReadsUtf8()
-{
-    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-}
-
-wchar_t codePoint(std::string_view text, std::size_t length)
-{
-    constexpr unsigned char leadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
-    auto value = static_cast<char32_t>(static_cast<unsigned char>(text[0]) & leadBits[length]);
-    for (std::size_t i = 1; i < length; ++i) {
-        value = (value << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-    }
-    return static_cast<wchar_t>(value);
-}
-
 } // namespace
 
-ShownCharacter nextShownCharacter(std::string_view text)
+ShownCharacter nextShownCharacter(std::string_view text, ShownCharset charset)
 {
     const auto byte = static_cast<unsigned char>(text[0]);
     if (byte == lineFeed) {
@@ -66,48 +49,67 @@ ShownCharacter nextShownCharacter(std::string_view text)
     if (byte < firstPrintable || byte == deleteCharacter) {
         return replaced(1);
     }
-    if (byte < firstC1) {
+    if (byte < firstNonAscii) {
         return passed(text, 1, 1);
-    }
-    if (!localeReadsUtf8()) {
-        return byte <= lastC1 ? replaced(1) : passed(text, 1, 1);
     }
     const std::size_t length = utf8CharacterLength(text);
     if (length == 0) {
         return replaced(1);
     }
-    // The C1 controls U+0080 to U+009F are among what wcwidth finds unprintable.
-    const int columns = ::wcwidth(codePoint(text, length));
-    if (columns < 0) {
+    const char32_t code = utf8CodePoint(text, length);
+    if (charset == ShownCharset::ascii || code <= lastC1) {
         return replaced(length);
     }
-    return passed(text, length, columns);
+    return passed(text, length, characterColumns(code));
 }
 
-std::size_t shownColumns(std::string_view text)
+std::size_t shownColumns(std::string_view text, ShownCharset charset)
 {
     std::size_t columns = 0;
     while (!text.empty()) {
-        const ShownCharacter shown = nextShownCharacter(text);
+        const ShownCharacter shown = nextShownCharacter(text, charset);
         text.remove_prefix(shown.consumed);
         columns += static_cast<std::size_t>(shown.columns);
     }
     return columns;
 }
 
-std::size_t bytesOfColumns(std::string_view text, std::size_t columns)
+std::size_t bytesOfColumns(std::string_view text, std::size_t columns, ShownCharset charset)
 {
     std::size_t bytes = 0;
     std::size_t used = 0;
     while (bytes < text.size()) {
-        const ShownCharacter shown = nextShownCharacter(text.substr(bytes));
+        const ShownCharacter shown = nextShownCharacter(text.substr(bytes), charset);
         if (used + static_cast<std::size_t>(shown.columns) > columns) {
             break;
         }
         used += static_cast<std::size_t>(shown.columns);
         bytes += shown.consumed;
     }
-    return bytes;
+    // A combining mark past the columns goes with its letter.
+    return cutAtCharacter(text, bytes);
+}
+
+std::size_t shapeText(std::string_view text, ShownCharset charset, char* shown, std::size_t room)
+{
+    std::size_t used = 0;
+    while (!text.empty() && used + 1 < room) {
+        const std::size_t length = utf8CharacterLength(text);
+        const std::size_t bytes = length == 0 ? 1 : length;
+        if (charset == ShownCharset::ascii && static_cast<unsigned char>(text[0]) >= firstNonAscii) {
+            shown[used++] = '?';
+        } else {
+            if (used + bytes >= room) {
+                break;
+            }
+            for (std::size_t i = 0; i < bytes; ++i) {
+                shown[used++] = text[i];
+            }
+        }
+        text.remove_prefix(bytes);
+    }
+    shown[used] = '\0';
+    return used;
 }
 
 } // namespace kestra

@@ -5,14 +5,16 @@
 
 namespace kestra {
 
-// Names as a terminal in the locale in force (LC_CTYPE) shows them. Where the locale reads
-// UTF-8 a character is a well-formed UTF-8 sequence taking the columns wcwidth gives it;
-// elsewhere every byte is a character of one column and 80h to 9Fh are the C1 controls.
+// Names as the report's output shows them. Names are UTF-8 whatever the locale; a character
+// takes the columns of characterColumns, the same rule in every locale.
 
-// One character of a text as the terminal may receive it: a line feed, or the bytes of one
-// character. Control characters (C0, DEL, C1, so ESC too), a byte that begins no valid
-// character and a character the locale cannot print become '?'; nothing else reaches the
-// terminal.
+// How characters reach the output: as UTF-8, or as one '?' of one column for each character
+// that is not ASCII (a terminal whose locale does not read UTF-8).
+enum class ShownCharset { utf8, ascii };
+
+// One character of a text as the output may receive it: a line feed, or the bytes of one
+// character. Control characters (C0, DEL, C1, so ESC too) and a byte that begins no well-formed
+// character become '?'; nothing else reaches a terminal.
 struct ShownCharacter {
     std::size_t consumed = 0; // bytes of the text it stands for
     bool lineFeed = false;
@@ -22,13 +24,18 @@ struct ShownCharacter {
 };
 
 // The character at the start of text (not empty).
-ShownCharacter nextShownCharacter(std::string_view text);
+ShownCharacter nextShownCharacter(std::string_view text, ShownCharset charset = ShownCharset::utf8);
 
 // Columns a text takes on one row; a line feed takes none.
-std::size_t shownColumns(std::string_view text);
+std::size_t shownColumns(std::string_view text, ShownCharset charset = ShownCharset::utf8);
 
 // Bytes of text's longest start that takes at most columns columns, ending where a character
 // does (a character of no width just after it is kept with it).
-std::size_t bytesOfColumns(std::string_view text, std::size_t columns);
+std::size_t bytesOfColumns(std::string_view text, std::size_t columns, ShownCharset charset = ShownCharset::utf8);
+
+// text in charset, written to shown (room bytes, terminated) without splitting a character: under
+// ascii a '?' for each character that is not ASCII. Control characters are the output's to
+// replace. Returns the length written.
+std::size_t shapeText(std::string_view text, ShownCharset charset, char* shown, std::size_t room);
 
 } // namespace kestra

@@ -45,4 +45,15 @@ constexpr std::size_t utf8CharacterLength(std::string_view text)
     return length;
 }
 
+// The code point of the well-formed character of length bytes at the start of text.
+constexpr char32_t utf8CodePoint(std::string_view text, std::size_t length)
+{
+    constexpr unsigned char leadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    auto value = static_cast<char32_t>(static_cast<unsigned char>(text[0]) & leadBits[length]);
+    for (std::size_t i = 1; i < length; ++i) {
+        value = (value << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+    }
+    return value;
+}
+
 } // namespace kestra

@@ -1,7 +1,8 @@
 #include "survey/WindowedSurvey.h"
 
+#include "report/ShownText.h"
+#include "report/Utf8Text.h"
 #include "survey/DriveWalk.h"
-#include "survey/Utf8Text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,7 +25,7 @@ USHORT driveNumber = 0;
 char deviceName[3] = {};
 USHORT attachOrdinal = 0;
 UCHAR ioctlParams[2] = {};
-FSALLOCATE allocReply = {};
+FSALLOCATEBYTES allocReply = {};
 FSINFO volumeReply = {};
 
 // The text in the first size bytes at bytes, up to its NUL if it has one there.
@@ -105,7 +106,7 @@ APIRET WindowedSurvey::probeAttach(ControlProgram& system, std::uint32_t driveIn
     if (record.attachType == 'L') {
         if (volume == NO_ERROR) {
             // The label may come without its NUL; it never takes more than its 11 places. Its
-            // width is its characters, which "%-11s" does not count, so the blanks go in first
+            // width is the columns its characters take, which "%-11s" does not count, so the blanks go in first
             // and the serial stays in its column.
             const std::string_view text = untilNul(volumeReply.vol.szVolLabel, sizeof volumeReply.vol.szVolLabel);
             const std::size_t labelBytes = cutAtCharacter(text, labelWidth);
@@ -116,7 +117,7 @@ APIRET WindowedSurvey::probeAttach(ControlProgram& system, std::uint32_t driveIn
                 // over a made-up number.
                 std::snprintf(record.labelLine, sizeof record.labelLine, "%s", label);
             } else {
-                std::memset(label + labelBytes, ' ', labelWidth - characterCount(text.substr(0, labelBytes)));
+                std::memset(label + labelBytes, ' ', labelWidth - shownColumns(text.substr(0, labelBytes)));
                 std::snprintf(record.labelLine, sizeof record.labelLine, "%-11s  Ser.# %04lX:%04lX", label,
                               static_cast<unsigned long>(volumeReply.ulVSN >> 16),
                               static_cast<unsigned long>(volumeReply.ulVSN & 0xFFFF));
@@ -152,18 +153,26 @@ APIRET WindowedSurvey::probeAllocation(ControlProgram& system, std::uint32_t dri
     driveNumber = static_cast<USHORT>(driveIndex + 1);
     infoLevel = FSIL_ALLOC;
     infoBuffer = &allocReply;
-    infoBufferSize = infoReplySize;
+    // Room for our byte counts after the FSALLOCATE; a system without them leaves fBytes 0.
+    infoBufferSize = sizeof allocReply;
+    allocReply = FSALLOCATEBYTES{};
     const APIRET result = system.DosQueryFSInfo(driveNumber, infoLevel, infoBuffer, infoBufferSize);
     if (result == NO_ERROR) {
-        record.sectorsPerUnit = allocReply.cSectorUnit;
-        record.bytesPerSector = allocReply.cbSector;
-        record.unitsAvailable = allocReply.cUnitAvail;
-        record.unitsTotal = allocReply.cUnit;
+        record.sectorsPerUnit = allocReply.alloc.cSectorUnit;
+        record.bytesPerSector = allocReply.alloc.cbSector;
+        record.unitsAvailable = allocReply.alloc.cUnitAvail;
+        record.unitsTotal = allocReply.alloc.cUnit;
+        record.exactKnown = allocReply.fBytes == 1 ? 1 : 0;
+        record.exactTotal = ByteCount{allocReply.cbTotalHigh, allocReply.cbTotalLow};
+        record.exactFree = ByteCount{allocReply.cbAvailHigh, allocReply.cbAvailLow};
     } else {
         record.sectorsPerUnit = 0;
         record.bytesPerSector = 0;
         record.unitsAvailable = 0;
         record.unitsTotal = 0;
+        record.exactKnown = 0;
+        record.exactTotal = ByteCount{};
+        record.exactFree = ByteCount{};
     }
     if (record.bytesPerSector == cdSectorBytes) {
         record.isCD = 1;

@@ -1,6 +1,7 @@
 #include "ui/MainDialog.h"
 
 #include "platform/pm/PmDos.h"
+#include "platform/pm/PmStyles.h"
 #include "platform/pm/PmWin.h"
 #include "survey/Totals.h"
 #include "ui/Gauge.h"
@@ -12,6 +13,7 @@
 #include "ui/WindowedReportSink.h"
 
 #include <cstring>
+#include <string>
 
 namespace kestra {
 
@@ -23,6 +25,9 @@ constexpr std::uint32_t titleEntry = 6;
 constexpr std::size_t switchTitleLength = 30;
 // Posted when the mount table has changed: the window follows the machine as Refresh would.
 constexpr ULONG WM_MOUNTTABLECHANGED = WM_USER;
+// Posted by the first survey when it could see no drive: the box waits for the window it is over.
+constexpr ULONG WM_TELLSURVEYFAILURE = WM_USER + 1;
+constexpr ULONG surveyFailureBoxId = 1;
 
 void addSwitchEntry(HWND dialog, const char* title)
 {
@@ -40,11 +45,25 @@ void addSwitchEntry(HWND dialog, const char* title)
     WinAddSwitchEntry(&entry);
 }
 
+void tellSurveyFailure(HWND dialog)
+{
+    WindowedProcess& process = windowedProcess();
+    const std::string failure = process.controlProgram->surveyFailure();
+    if (!failure.empty()) {
+        WinMessageBox(HWND_DESKTOP, dialog, failure.c_str(), process.survey->messages.entry(titleEntry),
+                      surveyFailureBoxId, MB_OK | MB_ERROR | MB_MOVEABLE);
+    }
+}
+
 void refresh(HWND dialog, bool creating)
 {
     WindowedProcess& process = windowedProcess();
     WindowedSurvey& survey = *process.survey;
     survey.surveyDrives(*process.controlProgram);
+    // A survey that could see no drive at all is told, over the report of none.
+    if (!process.controlProgram->surveyFailure().empty()) {
+        WinPostMsg(dialog, WM_TELLSURVEYFAILURE, MPVOID(), MPVOID());
+    }
     computeTotals(*process.math, survey);
     WinSendMsg(WinWindowFromID(dialog, reportListId), LM_DELETEALL, MPVOID(), MPVOID());
     if (creating) {
@@ -95,6 +114,9 @@ MRESULT MainDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2)
         break;
     case WM_MOUNTTABLECHANGED:
         refresh(dialog, false);
+        return MRFROMLONG(0);
+    case WM_TELLSURVEYFAILURE:
+        tellSurveyFailure(dialog);
         return MRFROMLONG(0);
     case WM_HELP:
         WinDlgBox(HWND_DESKTOP, dialog, HelpDialog, NULLHANDLE, helpDialogId, nullptr);

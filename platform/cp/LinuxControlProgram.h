@@ -21,6 +21,7 @@ public:
     APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf) override;
     APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
                        PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen) override;
+    std::string surveyFailure() const override;
 
     // For the report list's tooltips: where the letter is mounted, from the last survey's table.
     std::string mountPoint(char letter) const override;

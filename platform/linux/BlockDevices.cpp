@@ -177,16 +177,6 @@ VolumeFacts BlockDevices::blkidCacheVolume(dev_t device)
     return factsOf(type, label, uuid);
 }
 
-VolumeFacts BlockDevices::blkidProbeVolume(dev_t device)
-{
-    const BlkidLibrary* library = blkidLibrary();
-    if (library == nullptr) {
-        return {};
-    }
-    MallocText name(library->devnoToDevname(device));
-    return name ? probeVolume(name.get()) : VolumeFacts{};
-}
-
 VolumeFacts probeVolume(const char* path)
 {
     const BlkidLibrary* library = blkidLibrary();

@@ -10,7 +10,7 @@
 
 namespace kestra::linuxos {
 
-// The udev database and libblkid. None of these touches a mount point.
+// The udev database and libblkid's cache. None of these touches a mount point or reads a device.
 class BlockDevices {
 public:
     // The udev database's record of the volume, read as udev writes it where it runs: the
@@ -18,15 +18,14 @@ public:
     static VolumeFacts udevVolume(dev_t device);
 
     static VolumeFacts blkidCacheVolume(dev_t device);
-    // Reads the device itself, so only where it is readable.
-    static VolumeFacts blkidProbeVolume(dev_t device);
 };
 
 // A property of a udev record's text ("E:NAME=value" lines), as libudev reads it; the last
 // line of a name holds.
 std::optional<std::string> udevProperty(std::string_view record, std::string_view name);
 
-// A libblkid probe of a device or an image file.
+// A libblkid probe of a device or an image file: it reads the device, and waits as long as the
+// device does (BoundedProbe.h bounds it).
 VolumeFacts probeVolume(const char* path);
 
 } // namespace kestra::linuxos

@@ -1,6 +1,7 @@
 #include "platform/linux/DiskAttributes.h"
 
-#include "platform/linux/System.h"
+#include "platform/linux/Refusals.h"
+#include "platform/linux/SystemCalls.h"
 
 #include <cerrno>
 #include <charconv>
@@ -48,7 +49,7 @@ DiskFacts readDiskFacts(dev_t device)
     // link into /sys/devices, is walked once.
     char name[48];
     std::snprintf(name, sizeof name, "/sys/dev/block/%u:%u", major(device), minor(device));
-    auto opened = sys::open(name, O_PATH | O_DIRECTORY);
+    auto opened = openPathAt<SystemCalls>(AT_FDCWD, name, O_DIRECTORY);
     if (opened.isError()) {
         facts.error = opened.error().code;
         return facts;
@@ -59,7 +60,7 @@ DiskFacts readDiskFacts(dev_t device)
     // where they live.
     const char* disk = "";
     Attribute removable = readAttribute(folder.get(), "removable");
-    if (removable.error == ENOENT && !sys::statx(folder.get(), "partition", AT_STATX_DONT_SYNC, 0).isError()) {
+    if (removable.error == ENOENT && readAttribute(folder.get(), "partition").error == 0) {
         disk = "../";
         removable = readAttribute(folder.get(), "../removable");
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -92,6 +93,17 @@ std::uint64_t sectorFor(std::uint64_t unit, std::uint64_t sector, std::uint64_t 
 }
 
 } // namespace
+
+int allocationBytes(const HostAllocation& allocation, AllocationBytes& bytes)
+{
+    constexpr std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
+    if (allocation.unitBytes != 0 && allocation.totalUnits > largest / allocation.unitBytes) {
+        return EOVERFLOW;
+    }
+    bytes.total = allocation.unitBytes * allocation.totalUnits;
+    bytes.available = allocation.unitBytes * std::min(allocation.availableUnits, allocation.totalUnits);
+    return 0;
+}
 
 FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t maxCount, std::uint64_t maxSectors)
 {

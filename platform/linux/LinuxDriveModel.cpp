@@ -1,14 +1,17 @@
 #include "platform/linux/BlockDevices.h"
+#include "platform/linux/BoundedProbe.h"
 #include "platform/linux/BoundedQuery.h"
 #include "platform/linux/DiskAttributes.h"
 #include "platform/linux/DriveLetters.h"
 #include "platform/linux/DriveModel.h"
 #include "platform/linux/MountQuery.h"
+#include "platform/linux/MountTable.h"
 #include "platform/linux/System.h"
 #include "platform/linux/TextClean.h"
 #include "platform/linux/WaitingQueries.h"
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -44,12 +47,14 @@ dev_t blockDeviceOf(const LetteredMount& mount)
 
 class LinuxDriveModel final : public DriveModel {
 public:
-    explicit LinuxDriveModel(std::string mountInfoPath)
+    LinuxDriveModel(std::string mountInfoPath, TableSource source)
         : mountInfoPath_(std::move(mountInfoPath))
+        , source_(source)
     {
     }
 
     void refresh() override;
+    std::string tableFailed() const override { return tableFailure_; }
     const HostDrive* drive(unsigned index) const override;
     int volume(unsigned index, HostVolume& answer) override;
     int removable(unsigned index, bool& answer) override;
@@ -74,8 +79,11 @@ private:
     const ErrorOr<MountAnswers>& answersOf(Drive& drive);
     const DiskFacts& diskFactsOf(Drive& drive);
     std::pair<int, HostVolume> findVolume(Drive& drive);
+    VolumeFacts probeDevice(const Drive& drive);
 
     std::string mountInfoPath_;
+    TableSource source_;
+    std::string tableFailure_;
     // Declared before the drives: their unfinished queries hand their children to it.
     ChildReaper reaper_;
     DriveLetters letters_;
@@ -108,11 +116,14 @@ void LinuxDriveModel::refresh()
     }
     {
         LetterTable table;
-        auto read = readMountInfo(mountInfoPath_.c_str(), [&](const MountRecord& record) { table.add(record); });
+        auto read = readMountInfo(
+            mountInfoPath_.c_str(), [&](const MountRecord& record) { table.add(record); }, source_);
         // Without a table no drive answers, but the letters stay theirs for the next survey.
         if (read.isError()) {
+            tableFailure_ = "cannot read the mount table " + mountInfoPath_ + ": " + std::strerror(read.error().code);
             return;
         }
+        tableFailure_.clear();
         letters_ = assignLetters(table, letters_, findRootMount());
         // The table is freed before any query starts: where its child is forked, freed after,
         // each of the table's pages would be copied for this process first.
@@ -137,7 +148,7 @@ void LinuxDriveModel::refresh()
         // not ready, and no second query waits with it.
         sys::FileDescriptor claim;
         if (waiting_.claim(drive.mount.mountId, drive.mount.devno, claim) == WaitingQueries::Claim::waiting) {
-            drive.answers = Error{"flock", ETIMEDOUT};
+            drive.answers = Error{"flock", EALREADY};
             continue;
         }
         // Every slow drive starts now, so that the survey waits about one bound in all.
@@ -219,11 +230,12 @@ std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
     VolumeFacts facts = volumeFactsOf(answers.value());
     // In this order so that no root is needed where the system offers another source.
     // udev's and the cache's records may be left from an earlier volume on the device:
-    // a different type, or a label other than the file system's own, shows it.
+    // a different type, or a label or serial other than the file system's own, shows it.
     if (drive.device != 0) {
         auto fillFromRecord = [&](const VolumeFacts& record) {
             bool labelsAgree = !facts.label || !record.label || *facts.label == *record.label;
-            if (typesAgree(drive.mount.fsType, record.fsType) && labelsAgree) {
+            bool serialsAgree = !facts.serial || !record.serial || *facts.serial == *record.serial;
+            if (typesAgree(drive.mount.fsType, record.fsType) && labelsAgree && serialsAgree) {
                 facts.fillFrom(record);
             }
         };
@@ -234,14 +246,26 @@ std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
             fillFromRecord(BlockDevices::blkidCacheVolume(drive.device));
         }
         if (!facts.complete()) {
-            facts.fillFrom(BlockDevices::blkidProbeVolume(drive.device));
+            facts.fillFrom(probeDevice(drive));
         }
     }
     bool hasLabel = facts.label && !facts.label->empty();
     if (!hasLabel && !facts.serial) {
         return {ENODATA, {}};
     }
-    return {0, HostVolume{cleanText(facts.label.value_or(std::string()), maxLabelBytes), facts.serial}};
+    const std::string label = facts.label.value_or(std::string());
+    return {0, HostVolume{cleanText(label, maxLabelBytes), facts.serial, label}};
+}
+
+// The device is read only by a child within the bound, and not while an earlier probe of it,
+// of this run or another, still waits.
+VolumeFacts LinuxDriveModel::probeDevice(const Drive& drive)
+{
+    sys::FileDescriptor claim;
+    if (waiting_.claim(drive.mount.mountId, drive.mount.devno, claim) == WaitingQueries::Claim::waiting) {
+        return {};
+    }
+    return probeVolumeWithin(drive.device, std::chrono::steady_clock::now() + queryBound, reaper_, claim.get());
 }
 
 int LinuxDriveModel::removable(unsigned index, bool& answer)
@@ -286,12 +310,12 @@ int LinuxDriveModel::allocation(unsigned index, HostAllocation& answer)
 
 std::unique_ptr<DriveModel> makeLinuxDriveModel()
 {
-    return makeLinuxDriveModel("/proc/self/mountinfo");
+    return std::make_unique<LinuxDriveModel>("/proc/self/mountinfo", TableSource::proc);
 }
 
 std::unique_ptr<DriveModel> makeLinuxDriveModel(std::string mountInfoPath)
 {
-    return std::make_unique<LinuxDriveModel>(std::move(mountInfoPath));
+    return std::make_unique<LinuxDriveModel>(std::move(mountInfoPath), TableSource::saved);
 }
 
 } // namespace kestra::linuxos

@@ -3,6 +3,7 @@
 #include "platform/linux/ErrorOr.h"
 #include "platform/linux/FsUuid.h"
 #include "platform/linux/MountQuery.h"
+#include "platform/linux/Refusals.h"
 
 #include <climits>
 #include <cstring>
@@ -56,10 +57,10 @@ private:
 template <typename Calls>
 ErrorOr<int> openMountPoint(const char* path)
 {
-    constexpr int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW;
+    constexpr int flags = O_DIRECTORY | O_NOFOLLOW;
     const std::size_t length = std::strlen(path);
     if (length < PATH_MAX) {
-        return Calls::openAt(AT_FDCWD, path, flags);
+        return openPathAt<Calls>(AT_FDCWD, path, flags);
     }
     char part[PATH_MAX];
     Owned<Calls> folder;
@@ -81,8 +82,7 @@ ErrorOr<int> openMountPoint(const char* path)
         std::memcpy(part, path + at, end - at);
         part[end - at] = '\0';
         const bool last = end == length;
-        auto opened = Calls::openAt(folder.get() == -1 ? AT_FDCWD : folder.get(), part,
-                                    last ? flags : O_PATH | O_DIRECTORY);
+        auto opened = openPathAt<Calls>(folder.get() == -1 ? AT_FDCWD : folder.get(), part, last ? flags : O_DIRECTORY);
         if (opened.isError()) {
             return opened.error();
         }
@@ -92,12 +92,12 @@ ErrorOr<int> openMountPoint(const char* path)
     return folder.release();
 }
 
-// statx of the open mount point, or what fstat tells where the kernel has no statx.
+// statx of the open mount point, or what fstat tells where statx is refused.
 template <typename Calls>
 ErrorOr<struct statx> statusOf(int fd)
 {
     auto status = Calls::statx(fd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_MNT_ID);
-    if (!status.isError() || status.error().code != ENOSYS) {
+    if (!status.isError() || !isRefusal(status.error().code)) {
         return status;
     }
     auto old = Calls::fstat(fd);

@@ -2,12 +2,15 @@
 
 #include "platform/linux/System.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <memory>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/sysmacros.h>
 
 namespace kestra::linuxos {
@@ -16,6 +19,9 @@ namespace {
 
 // What the kernel hands over in one read is a page or so; a block holds several reads.
 constexpr std::size_t blockBytes = 16384;
+// Some half a million mounts, far beyond any machine's; it bounds what a file standing in for
+// the table can make this process read.
+constexpr std::size_t tableLimit = std::size_t{64} << 20;
 
 bool isOctal(char digit)
 {
@@ -220,14 +226,47 @@ void parseLines(std::string_view text, MountTable& records)
 
 // Reads a file a block at a time and hands over its whole lines as they come; the start of a
 // line a read cut is moved to the front. The block grows only for a line longer than itself.
-template <typename Lines>
-ErrorOr<Done> readLines(const char* path, Lines lines)
+// Only a regular file is read, and for the machine's own table only one of the proc file
+// system: anything else (a folder, a FIFO, a file mounted over it) could stand for any table,
+// or never end. Opened without blocking, so that a FIFO cannot hold the open.
+ErrorOr<sys::FileDescriptor> openTable(const char* path, TableSource source)
 {
-    auto opened = sys::open(path, O_RDONLY | O_CLOEXEC);
+    auto opened = sys::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (opened.isError()) {
         return opened.error();
     }
     sys::FileDescriptor file(opened.value());
+    auto status = sys::fstat(file.get());
+    if (status.isError()) {
+        return status.error();
+    }
+    if (S_ISDIR(status.value().st_mode)) {
+        return Error{"read", EISDIR};
+    }
+    if (source == TableSource::proc) {
+        auto fileSystem = sys::fstatfs(file.get());
+        if (fileSystem.isError()) {
+            return fileSystem.error();
+        }
+        if (fileSystem.value().f_type != PROC_SUPER_MAGIC) {
+            return Error{"fstatfs", EMEDIUMTYPE};
+        }
+    }
+    if (!S_ISREG(status.value().st_mode)) {
+        return Error{"fstat", EINVAL};
+    }
+    return file;
+}
+
+template <typename Lines>
+ErrorOr<Done> readLines(const char* path, TableSource source, Lines lines)
+{
+    auto opened = openTable(path, source);
+    if (opened.isError()) {
+        return opened.error();
+    }
+    sys::FileDescriptor file(std::move(opened.value()));
+    std::size_t total = 0;
     std::size_t size = blockBytes;
     auto block = std::make_unique_for_overwrite<char[]>(size);
     std::size_t held = 0;
@@ -238,9 +277,13 @@ ErrorOr<Done> readLines(const char* path, Lines lines)
             block = std::move(larger);
             size *= 2;
         }
-        auto got = sys::read(file.get(), block.get() + held, size - held);
+        auto got = sys::read(file.get(), block.get() + held, std::min(size - held, tableLimit + 1 - total));
         if (got.isError()) {
             return got.error();
+        }
+        total += got.value();
+        if (total > tableLimit) {
+            return Error{"read", EFBIG};
         }
         if (got.value() == 0) {
             lines(std::string_view(block.get(), held));
@@ -279,17 +322,17 @@ MountTable parseMountInfo(std::string_view text)
 ErrorOr<MountTable> readMountInfo(const char* path)
 {
     MountTable records;
-    auto read = readLines(path, [&](std::string_view lines) { parseLines(lines, records); });
+    auto read = readLines(path, TableSource::saved, [&](std::string_view lines) { parseLines(lines, records); });
     if (read.isError()) {
         return read.error();
     }
     return records;
 }
 
-ErrorOr<Done> readMountInfo(const char* path, const std::function<void(const MountRecord&)>& take)
+ErrorOr<Done> readMountInfo(const char* path, const std::function<void(const MountRecord&)>& take, TableSource source)
 {
     MountRecord record;
-    return readLines(path, [&](std::string_view lines) {
+    return readLines(path, source, [&](std::string_view lines) {
         forEachLine(lines, [&](std::string_view line) {
             if (readLine(line, record)) {
                 take(record);

@@ -35,11 +35,18 @@ std::optional<MountRecord> parseMountLine(std::string_view line);
 // Parses the text of a mountinfo file; lines it cannot read are left out.
 MountTable parseMountInfo(std::string_view text);
 
-// Reads and parses a mountinfo file (/proc/self/mountinfo) in one pass.
+// Where a table is read from: the machine's own only from a file of the proc file system
+// (EMEDIUMTYPE for any other), a table saved earlier from any regular file. Either is read
+// without blocking and up to 64 MiB (EFBIG beyond); a folder is EISDIR, anything else not a
+// regular file EINVAL.
+enum class TableSource { saved, proc };
+
+// Reads and parses a saved mountinfo file in one pass.
 ErrorOr<MountTable> readMountInfo(const char* path);
 
 // The same, handing each record to take as it is read, without keeping the table. It is one
 // record read over, so that its texts' storage serves every line: take keeps what it needs.
-ErrorOr<Done> readMountInfo(const char* path, const std::function<void(const MountRecord&)>& take);
+ErrorOr<Done> readMountInfo(const char* path, const std::function<void(const MountRecord&)>& take,
+                            TableSource source = TableSource::saved);
 
 } // namespace kestra::linuxos

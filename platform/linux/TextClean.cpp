@@ -1,6 +1,7 @@
 #include "platform/linux/TextClean.h"
 
 #include "report/Utf8Character.h"
+#include "report/Utf8Text.h"
 
 namespace kestra::linuxos {
 
@@ -43,13 +44,11 @@ bool isBidiFormat(std::string_view character)
 std::string cleanText(std::string_view text, std::size_t maxBytes)
 {
     std::string clean;
-    while (!text.empty()) {
+    // One character past maxBytes shows whether the cut would part a letter from its accent.
+    while (!text.empty() && clean.size() <= maxBytes) {
         const std::size_t length = utf8CharacterLength(text);
         const std::string_view character = text.substr(0, length == 0 ? 1 : length);
         const bool shown = length != 0 && !isControl(character) && !isBidiFormat(character);
-        if (clean.size() + (shown ? character.size() : 1) > maxBytes) {
-            break;
-        }
         if (shown) {
             clean.append(character);
         } else {
@@ -57,6 +56,7 @@ std::string cleanText(std::string_view text, std::size_t maxBytes)
         }
         text.remove_prefix(character.size());
     }
+    clean.resize(cutAtCharacter(clean, maxBytes));
     return clean;
 }
 

@@ -14,7 +14,7 @@ inline constexpr std::size_t maxLabelBytes = 11;
 // A name from the system made safe to show: control characters (C0, DEL and C1), the
 // bidirectional formatting characters and bytes
 // that begin no well-formed UTF-8 character become '?', and the text is cut to maxBytes
-// without splitting a character.
+// without splitting a character or parting a combining mark from its letter.
 std::string cleanText(std::string_view text, std::size_t maxBytes = maxTextBytes);
 
 } // namespace kestra::linuxos

@@ -36,6 +36,11 @@ inline constexpr ULONG DT_TOP = 0x0000;
 
 inline constexpr ULONG LS_HORZSCROLL = 0x0010;
 
+inline constexpr ULONG MB_OK = 0x0000;
+inline constexpr ULONG MB_ERROR = 0x0040;
+inline constexpr ULONG MB_MOVEABLE = 0x4000;
+inline constexpr ULONG MBID_OK = 1;
+
 inline constexpr ULONG SLS_HORIZONTAL = 0x0000;
 inline constexpr ULONG SLS_BOTTOM = 0x0002;
 inline constexpr ULONG SLS_HOMELEFT = 0x0000;

@@ -34,4 +34,9 @@ HSWITCH WinAddSwitchEntry(const SWCNTRL* entry);
 
 BOOL WinFillRect(HPS hps, const RECTL* rectangle, LONG colour);
 
+// Shows text with caption in a modal message box owned by owner (HWND_DESKTOP: none), its
+// buttons and icon from style (MB_OK with or without MB_ERROR); answers the button pressed,
+// MBID_OK also where the box was closed otherwise.
+ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, ULONG id, ULONG style);
+
 } // namespace kestra::pm

@@ -1,5 +1,6 @@
 #include "platform/screen/Terminal.h"
 
+#include "app/CheckedOutput.h"
 #include "platform/screen/TerminfoLibrary.h"
 
 #include <cerrno>
@@ -87,7 +88,10 @@ Terminal::~Terminal()
 {
     flush();
     terminfo_.deleteTerminal(description_);
-    ::close(fd_);
+    // A terminal may still refuse what it was given when it is closed.
+    if (::close(fd_) != 0 && errno != EINTR) {
+        noteWriteFailure(errno);
+    }
 }
 
 void Terminal::moveUp(int rows)
@@ -140,6 +144,7 @@ void Terminal::flush()
             continue;
         }
         if (written <= 0) {
+            noteWriteFailure(written < 0 ? errno : EIO);
             break;
         }
         sent += static_cast<std::size_t>(written);

@@ -1,5 +1,6 @@
 #include "platform/screen/TerminalScreen.h"
 
+#include "platform/screen/LocaleCharset.h"
 #include "report/ShownText.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ std::unique_ptr<TextScreen> TerminalScreen::open(int fd)
 
 TerminalScreen::TerminalScreen(std::unique_ptr<Terminal> terminal)
     : terminal_(std::move(terminal))
+    , charset_(localeCharset())
     , row_(terminal_->height())
 {
     // Column 1 is the start of the cursor's row, wherever on it the cursor stands.
@@ -74,7 +76,7 @@ void TerminalScreen::_outtext(const char* text)
 {
     std::string_view rest(text, std::strlen(text));
     while (!rest.empty()) {
-        const ShownCharacter shown = nextShownCharacter(rest);
+        const ShownCharacter shown = nextShownCharacter(rest, charset_);
         rest.remove_prefix(shown.consumed);
         if (shown.lineFeed) {
             nextRow();
@@ -103,6 +105,11 @@ void TerminalScreen::_scrolltextwindow(std::int16_t lines)
     }
     moveToRow(row);
     terminal_->moveToColumn(std::min(column_, terminal_->width()));
+}
+
+ShownCharset TerminalScreen::namesCharset() const
+{
+    return charset_;
 }
 
 videoconfig* TerminalScreen::_getvideoconfig(videoconfig* config)

@@ -30,6 +30,8 @@ public:
     void _outtext(const char* text) override;
     void _scrolltextwindow(std::int16_t lines) override;
     videoconfig* _getvideoconfig(videoconfig* config) override;
+    // As the locale in force when the screen was opened shows them.
+    ShownCharset namesCharset() const override;
 
 private:
     explicit TerminalScreen(std::unique_ptr<Terminal> terminal);
@@ -41,6 +43,7 @@ private:
     void applyColours();
 
     std::unique_ptr<Terminal> terminal_;
+    ShownCharset charset_;
     int row_;
     int column_ = 1;  // past the last column while a full row waits to wrap
     int reached_ = 0; // rows above the bottom one that the screen has come down from

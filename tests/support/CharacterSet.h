@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <clocale>
 #include <string>
 
@@ -10,15 +12,28 @@ class CharacterSet {
 public:
     explicit CharacterSet(const char* name)
         : old_(std::setlocale(LC_CTYPE, nullptr))
+        , available_(std::setlocale(LC_CTYPE, name) != nullptr)
     {
-        std::setlocale(LC_CTYPE, name);
     }
     ~CharacterSet() { std::setlocale(LC_CTYPE, old_.c_str()); }
     CharacterSet(const CharacterSet&) = delete;
     CharacterSet& operator=(const CharacterSet&) = delete;
 
+    // Whether this system has the locale (a missing one leaves LC_CTYPE as it was).
+    bool available() const { return available_; }
+
 private:
     std::string old_;
+    bool available_;
 };
+
+// The locales names are tested in: one that reads no UTF-8, and two that do.
+inline constexpr const char* nameLocales[] = {"C", "C.UTF-8", "ja_JP.UTF-8"};
+
+// Skips the test where the system does not have the locale.
+#define KESTRA_NEED_LOCALE(set, name)                                                                                  \
+    if (!(set).available()) {                                                                                          \
+        GTEST_SKIP() << "no locale " << (name) << " here (localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 makes it)";          \
+    }
 
 } // namespace kestra::testing

@@ -8,10 +8,12 @@
 #include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -116,6 +118,70 @@ TEST(MainDialog, QuitAndTheFrameCloseEndIt)
         });
         EXPECT_TRUE(hidden) << (fromFrame ? "frame close" : "Quit");
     }
+}
+
+// The box comes up over the window, at start and after each Refresh that fails; the list then
+// holds no drive, and a survey that sees drives again shows them without a box.
+TEST(MainDialog, ASurveyThatSeesNoDriveIsToldInABoxAtStartAndAtEachFailedRefresh)
+{
+    const char* const failure = "cannot read the mount table /proc/self/mountinfo: No such file or directory";
+    int boxCalls = 0;
+    setCallObserver([&boxCalls](const char* call, LHANDLE) { boxCalls += std::string_view(call) == "WinMessageBox"; });
+    WindowedRun run;
+    run.program.failure = failure;
+    std::vector<QString> told;
+    std::vector<QStringList> listed;
+    QStringList recovered;
+    int pressed = 0;
+    int ticks = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (++ticks > 2000) {
+            ADD_FAILURE() << "the window never got so far";
+            driver.stop();
+            if (modal != nullptr) {
+                modal->close();
+            }
+            return;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            told.push_back(box->text());
+            EXPECT_EQ(box->windowTitle(), QString::fromUtf8(run.entry(6)));
+            EXPECT_NE(qobject_cast<QDialog*>(box->parentWidget()), nullptr) << "owned by the main dialog";
+            box->button(QMessageBox::Ok)->click();
+            return;
+        }
+        auto* main = qobject_cast<QDialog*>(modal);
+        if (main == nullptr || !main->isVisible() || told.size() != static_cast<std::size_t>(pressed) + 1) {
+            return;
+        }
+        listed.push_back(listLines(*main));
+        if (pressed < 2) {
+            ++pressed;
+            QTest::mouseClick(control(*main, 102), Qt::LeftButton);
+            return;
+        }
+        driver.stop();
+        run.program.failure.clear();
+        run.program.drives = localDrives(1);
+        QTest::mouseClick(control(*main, 102), Qt::LeftButton);
+        recovered = listLines(*main);
+        QApplication::processEvents();
+        QTest::mouseClick(control(*main, 103), Qt::LeftButton);
+    });
+    driver.start(10);
+    runMainDialog(*run.survey, run.math, run.program, &run.program);
+    setCallObserver({});
+
+    EXPECT_EQ(told, std::vector<QString>(3, QString::fromUtf8(failure)));
+    EXPECT_EQ(boxCalls, 3);
+    EXPECT_EQ(run.program.surveys, 4);
+    for (const QStringList& lines : listed) {
+        EXPECT_TRUE(lines.isEmpty()) << lines.join(u'\n').toStdString();
+    }
+    ASSERT_EQ(recovered.size(), 1);
+    EXPECT_EQ(recovered[0].mid(2, 2), u"C:");
 }
 
 TEST(MainDialog, SystemMenuKeepsOnlyEnabledCommandsAndOffersMinimizeAndClose)

@@ -43,6 +43,7 @@ public:
     {
         return host_->DosDevIOCtl(file, category, function, params, paramsMax, paramsLength, data, dataMax, dataLength);
     }
+    std::string surveyFailure() const override { return host_->surveyFailure(); }
     std::string mountPoint(char letter) const override { return host_->mountPoint(letter); }
     std::string fileSystemType(char letter) const override { return host_->fileSystemType(letter); }
 

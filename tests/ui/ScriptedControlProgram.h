@@ -30,6 +30,7 @@ class ScriptedControlProgram final : public ControlProgram, public MountPointLoo
 public:
     std::map<char, ScriptedDrive> drives;
     int surveys = 0;
+    std::string failure; // what every survey's failure is
 
     APIRET DosError(ULONG) override
     {
@@ -83,6 +84,8 @@ public:
         *static_cast<BYTE*>(data) = 1; // fixed medium
         return NO_ERROR;
     }
+
+    std::string surveyFailure() const override { return failure; }
 
     std::string mountPoint(char letter) const override
     {

@@ -8,8 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace kestra::testing {
 namespace {
@@ -276,6 +282,103 @@ INSTANTIATE_TEST_SUITE_P(DosProbe, DriveCaseTest, ::testing::ValuesIn(driveCases
                              return std::string(param.param.name);
                          });
 
+// Names as the report's output takes them, the same in every locale: their UTF-8 cut and filled
+// by columns, or where a terminal's locale reads no UTF-8, a '?' of one column for each character
+// beyond ASCII.
+struct NameCase {
+    const char* name;
+    FakeDrive drive;
+    std::vector<FakeRedirection> redirections;
+    ShownCharset charset;
+    std::string labelLine;
+};
+
+const std::string japanese30 = repeated("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 10);
+const std::string hebrewLatin = repeated("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d-abc-", 4);
+const std::string decomposed = "e\xcc\x81"
+                               "e\xcc\x81"
+                               "e\xcc\x81";
+
+const NameCase nameCases[] = {
+    {"JapaneseRemoteNameInUtf8",
+     remote(),
+     {{"D:", "\\\\SERVER\\" + japanese30}},
+     ShownCharset::utf8,
+     "\\\\SERVER\\" + japanese30.substr(0, std::size_t{14} * 3)},
+    {"JapaneseRemoteNameInAscii",
+     remote(),
+     {{"D:", "\\\\SERVER\\" + japanese30}},
+     ShownCharset::ascii,
+     "\\\\SERVER\\" + std::string(29, '?')},
+    // 6 + 1 + 15 x 2 columns: the sixteenth wide character would end past column 38.
+    {"WideCharactersAtTheCut",
+     remote(),
+     {{"D:", "\\\\SRV\\a" + repeated("\xef\xbc\xa1", 20)}},
+     ShownCharset::utf8,
+     "\\\\SRV\\a" + repeated("\xef\xbc\xa1", 15)},
+    {"WideCharactersInAscii",
+     remote(),
+     {{"D:", "\\\\SRV\\a" + repeated("\xef\xbc\xa1", 20)}},
+     ShownCharset::ascii,
+     "\\\\SRV\\a" + std::string(20, '?')},
+    // 9 + 3 x 9 columns, then two Hebrew letters: 38 columns in 56 bytes.
+    {"HebrewAndLatinMixed",
+     remote(),
+     {{"D:", "\\\\SERVER\\" + hebrewLatin}},
+     ShownCharset::utf8,
+     "\\\\SERVER\\" + hebrewLatin.substr(0, std::size_t{3} * 13 + 4)},
+    {"HebrewAndLatinInAscii",
+     remote(),
+     {{"D:", "\\\\SERVER\\" + hebrewLatin}},
+     ShownCharset::ascii,
+     "\\\\SERVER\\" + repeated(std::string(4, '?') + "-abc-", 3) + "??"},
+    // The serial stays in its column: the label is filled by the columns it takes.
+    {"DecomposedLabelInUtf8",
+     labelled("", decomposed + "  ", 0x1A2B3C4D),
+     {},
+     ShownCharset::utf8,
+     decomposed + std::string(9, ' ') + "Ser.# 1A2B:3C4D"},
+    {"DecomposedLabelInAscii",
+     labelled("", decomposed + "  ", 0x1A2B3C4D),
+     {},
+     ShownCharset::ascii,
+     "e?e?e?" + std::string(6, ' ') + "Ser.# 1A2B:3C4D"},
+    {"JapaneseLabelInAscii",
+     labelled("", japanese30.substr(0, 9) + "  ", 0x1A2B3C4D),
+     {},
+     ShownCharset::ascii,
+     "???" + std::string(9, ' ') + "Ser.# 1A2B:3C4D"},
+};
+
+class NameCaseTest : public ::testing::TestWithParam<std::tuple<NameCase, const char*>> {};
+
+TEST_P(NameCaseTest, NamesAreCutAndFilledByTheirColumns)
+{
+    const auto& [given, locale] = GetParam();
+    const CharacterSet set(locale);
+    KESTRA_NEED_LOCALE(set, locale);
+    ProbeSurvey probe;
+    probe.survey.namesCharset = given.charset;
+    FakeDosServices dos;
+    dos.drives[driveD] = given.drive;
+    dos.redirections = given.redirections;
+
+    surveyDrives(probe.survey, dos);
+
+    EXPECT_EQ(std::string(probe.record('D')->labelLine), given.labelLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(DosProbe, NameCaseTest,
+                         ::testing::Combine(::testing::ValuesIn(nameCases), ::testing::ValuesIn(nameLocales)),
+                         [](const auto& param) {
+                             std::string locale = std::get<1>(param.param);
+                             locale.erase(std::remove_if(
+                                              locale.begin(), locale.end(),
+                                              [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }),
+                                          locale.end());
+                             return std::string(std::get<0>(param.param).name) + "_" + locale;
+                         });
+
 TEST(DosProbe, MyDiskLabelLineIs27Characters)
 {
     ProbeSurvey probe;
@@ -318,6 +421,27 @@ TEST(DosProbe, SurveyMakesRecordsCToZAndHooksTheCriticalErrorHandler)
         EXPECT_EQ(dos.allocationQueries(index), 0) << "drive index " << index;
     }
     EXPECT_EQ(probe.survey.removableAnswer, errorInvalidDrive);
+}
+
+// The reason the services give reaches the record of a drive that did not answer, and a drive
+// that answers again leaves the last survey's reason behind.
+TEST(DosProbe, NotReadyDriveKeepsTheReasonTheServicesGive)
+{
+    ProbeSurvey probe;
+    FakeDosServices dos;
+    dos.drives[driveD] = with(local(), [](FakeDrive& d) {
+        d.extended = Extended::fails;
+        d.diskFree = Registers{invalidDriveAnswer, 0, 0, 0, false};
+        d.notReady = NotReady::timedOut;
+    });
+    surveyDrives(probe.survey, dos);
+    EXPECT_EQ(probe.record('D')->valid, 0u);
+    EXPECT_EQ(probe.record('D')->notReady, NotReady::timedOut);
+
+    dos.drives[driveD] = with(local(), [](FakeDrive& d) { d.notReady = NotReady::gone; });
+    surveyDrives(probe.survey, dos);
+    EXPECT_EQ(probe.record('D')->valid, 1u);
+    EXPECT_EQ(probe.record('D')->notReady, NotReady::noAnswer);
 }
 
 TEST(DosProbe, LongMessageEntriesStayWithinTheField)
@@ -377,6 +501,50 @@ TEST(DosProbe, OnlyRecordHoldsTheLastDriveWhenMemoryRunsOut)
     EXPECT_STREQ(record->labelLine, "");
     EXPECT_EQ(dos.allocationQueries(2), 1);
     EXPECT_EQ(dos.allocationQueries(4), 1);
+}
+
+struct ExactCase {
+    const char* name;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> given;
+    Extended extended;
+    std::uint32_t known;
+    ByteCount total;
+    ByteCount free;
+};
+
+// The byte counts of the extended query reach the record as they are; without them, or when
+// only 36h answers, the record holds none, even where the survey before had some.
+TEST(DosProbe, ExactBytesComeFromTheExtendedQueryOnly)
+{
+    const ExactCase cases[] = {
+        {"2^64 - 1 bytes, 2^62 free",
+         std::pair{0xFFFFFFFFFFFFFFFFULL, std::uint64_t{1} << 62},
+         Extended::answers,
+         1,
+         {0xFFFFFFFF, 0xFFFFFFFF},
+         {0x40000000, 0}},
+        {"small", std::pair{std::uint64_t{4097}, std::uint64_t{3}}, Extended::answers, 1, {0, 4097}, {0, 3}},
+        {"no byte counts", std::nullopt, Extended::answers, 0, {}, {}},
+        {"only 36h answers", std::pair{std::uint64_t{5}, std::uint64_t{1}}, Extended::fails, 0, {}, {}},
+    };
+    for (const ExactCase& c : cases) {
+        ProbeSurvey probe;
+        FakeDosServices dos;
+        dos.drives[driveD] = local();
+        dos.drives[driveD].exactBytes = std::pair{std::uint64_t{7}, std::uint64_t{7}};
+        surveyDrives(probe.survey, dos);
+        dos.drives[driveD].exactBytes = c.given;
+        dos.drives[driveD].extended = c.extended;
+        surveyDrives(probe.survey, dos);
+        const DriveRecord* record = probe.record('D');
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->valid, 1u) << c.name;
+        EXPECT_EQ(record->exactKnown, c.known) << c.name;
+        EXPECT_EQ(record->exactTotal.high, c.total.high) << c.name;
+        EXPECT_EQ(record->exactTotal.low, c.total.low) << c.name;
+        EXPECT_EQ(record->exactFree.high, c.free.high) << c.name;
+        EXPECT_EQ(record->exactFree.low, c.free.low) << c.name;
+    }
 }
 
 } // namespace

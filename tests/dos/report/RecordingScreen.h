@@ -25,8 +25,9 @@ public:
         bool written = false;
     };
 
-    RecordingScreen(int rows, int columns, int cursorRow)
-        : rows_(rows)
+    RecordingScreen(int rows, int columns, int cursorRow, ShownCharset charset = ShownCharset::utf8)
+        : charset_(charset)
+        , rows_(rows)
         , columns_(columns)
         , row_(cursorRow)
         , cells_(static_cast<std::size_t>(rows), std::vector<Cell>(static_cast<std::size_t>(columns)))
@@ -70,7 +71,7 @@ public:
         ++calls_;
         std::string_view rest(text);
         while (!rest.empty()) {
-            const ShownCharacter shown = nextShownCharacter(rest);
+            const ShownCharacter shown = nextShownCharacter(rest, charset_);
             rest.remove_prefix(shown.consumed);
             const std::string bytes(shown.bytes, shown.length);
             if (shown.lineFeed) {
@@ -109,6 +110,7 @@ public:
         config->numtextcols = static_cast<std::int16_t>(columns_);
         return config;
     }
+    ShownCharset namesCharset() const override { return charset_; }
 
     // Characters already on a row, as a shell prompt would have left them.
     void type(int row, const std::string& text)
@@ -195,6 +197,7 @@ private:
         ++scrolls_;
     }
 
+    ShownCharset charset_;
     int rows_;
     int columns_;
     int row_;

@@ -4,6 +4,9 @@
 //   kestra_test_fuse_share share|stuck|BLOCKSIZE,BLOCKS,AVAILABLE[,DELAYMS] COUNTFILE MOUNTPOINT
 //       -f -o fsname=...,subtype=...
 // share is 4096,25600,12000.
+//   kestra_test_fuse_share image IMAGEFILE MOUNTPOINT -f -o ...
+//       serves IMAGEFILE as /disk.img, read-only and uncached, until IMAGEFILE-stall exists:
+//       from then on no read answers (a disk that stopped).
 #define FUSE_USE_VERSION 31
 
 #include <fuse.h>
@@ -21,6 +24,8 @@
 namespace {
 
 bool stuck = false;
+int imageFd = -1;
+std::string stallFile;
 unsigned long blockSize = 4096;
 unsigned long long blocks = 25600;
 unsigned long long available = 12000;
@@ -43,9 +48,21 @@ void recordCall(const std::string& file, std::atomic<int>& calls)
     close(fd);
 }
 
+constexpr const char* imageName = "/disk.img";
+
 int getattrOf(const char* path, struct stat* status, fuse_file_info*)
 {
     std::memset(status, 0, sizeof *status);
+    if (imageFd != -1 && std::strcmp(path, imageName) == 0) {
+        struct stat image {};
+        if (fstat(imageFd, &image) != 0) {
+            return -errno;
+        }
+        status->st_mode = S_IFREG | 0444;
+        status->st_nlink = 1;
+        status->st_size = image.st_size;
+        return 0;
+    }
     if (std::strcmp(path, "/") != 0) {
         return -ENOENT;
     }
@@ -59,6 +76,28 @@ int readdirOf(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_
     fill(buffer, ".", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
     fill(buffer, "..", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
     return 0;
+}
+
+int openOf(const char* path, fuse_file_info* file)
+{
+    if (imageFd == -1 || std::strcmp(path, imageName) != 0) {
+        return -ENOENT;
+    }
+    if ((file->flags & O_ACCMODE) != O_RDONLY) {
+        return -EROFS;
+    }
+    // Every read reaches this server, none is answered from the page cache.
+    file->direct_io = 1;
+    return 0;
+}
+
+int readOf(const char*, char* buffer, size_t size, off_t offset, fuse_file_info*)
+{
+    while (access(stallFile.c_str(), F_OK) == 0) {
+        pause();
+    }
+    const ssize_t got = pread(imageFd, buffer, size, offset);
+    return got < 0 ? -errno : static_cast<int>(got);
 }
 
 int opendirOf(const char*, fuse_file_info*)
@@ -94,7 +133,8 @@ int main(int argc, char** argv)
         return 2;
     }
     stuck = std::strcmp(argv[1], "stuck") == 0;
-    if (!stuck
+    const bool image = std::strcmp(argv[1], "image") == 0;
+    if (!stuck && !image
         && std::strcmp(argv[1], "share") != 0
         // NOLINTNEXTLINE(cert-err34-c): the tests write these figures; fewer than three is the mistake worth catching
         && std::sscanf(argv[1], "%lu,%llu,%llu,%u", &blockSize, &blocks, &available, &delayMs) < 3) {
@@ -102,10 +142,21 @@ int main(int argc, char** argv)
     }
     countFile = argv[2];
     opendirCountFile = countFile + "-opendir";
+    if (image) {
+        imageFd = open(argv[2], O_RDONLY | O_CLOEXEC);
+        if (imageFd == -1) {
+            return 2;
+        }
+        stallFile = countFile + "-stall";
+        countFile = countFile + "-statfs";
+        opendirCountFile = countFile + "-opendir";
+    }
     std::vector<char*> fuseArgs{argv[0]};
     fuseArgs.insert(fuseArgs.end(), argv + 3, argv + argc);
     fuse_operations operations{};
     operations.getattr = getattrOf;
+    operations.open = openOf;
+    operations.read = readOf;
     operations.opendir = opendirOf;
     operations.readdir = readdirOf;
     operations.statfs = statfsOf;

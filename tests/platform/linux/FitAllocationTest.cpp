@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 namespace kestra::linuxos {
@@ -28,6 +29,41 @@ TEST_P(FitAllocationTest, FitsTheFields)
     EXPECT_EQ(fitted.bytesPerSector, expected.bytesPerSector);
     EXPECT_EQ(fitted.unitsAvailable, expected.unitsAvailable);
     EXPECT_EQ(fitted.unitsTotal, expected.unitsTotal);
+}
+
+struct BytesCase {
+    HostAllocation allocation;
+    int result;
+    std::uint64_t total;
+    std::uint64_t available;
+};
+
+// The byte counts are the kernel's figures multiplied out, free space no more than the
+// capacity, up to 2^64 - 1 bytes; a drive beyond it is not ready.
+TEST(AllocationBytes, ExactUpToTheLargestCount)
+{
+    constexpr std::uint64_t half = std::uint64_t{1} << 63;
+    constexpr std::uint64_t largest = ~std::uint64_t{0};
+    const BytesCase cases[] = {
+        {{4096, 25600, 12000, 512}, 0, 104857600, 49152000},
+        {{0, 25600, 12000, 512}, 0, 0, 0},
+        {{1, half, half / 2, 512}, 0, half, half / 2},
+        {{1, largest, largest, 512}, 0, largest, largest},
+        {{3, largest / 3, largest, 512}, 0, largest, largest},
+        {{2, half, 0, 512}, EOVERFLOW, 0, 0},
+        {{65536, half, 1, 512}, EOVERFLOW, 0, 0},
+        {{largest, 2, 1, 512}, EOVERFLOW, 0, 0},
+        {{4096, 1000, 1001, 512}, 0, 4096000, 4096000},
+    };
+    for (const BytesCase& c : cases) {
+        AllocationBytes bytes;
+        EXPECT_EQ(allocationBytes(c.allocation, bytes), c.result)
+            << c.allocation.unitBytes << " x " << c.allocation.totalUnits;
+        if (c.result == 0) {
+            EXPECT_EQ(bytes.total, c.total) << c.allocation.unitBytes << " x " << c.allocation.totalUnits;
+            EXPECT_EQ(bytes.available, c.available) << c.allocation.unitBytes << " x " << c.allocation.totalUnits;
+        }
+    }
 }
 
 // Whatever the figures, the fitted ones never claim more than there is, lose less than one

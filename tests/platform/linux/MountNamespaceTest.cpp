@@ -17,17 +17,21 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/btrfs.h>
 #include <linux/fs.h>
 #include <poll.h>
+#include <sched.h>
 #include <seccomp.h>
 #include <signal.h>
 #include <spawn.h>
@@ -625,7 +629,7 @@ TEST_F(MountNamespaceTest, StuckDriveFailsOnceWithinTheBoundAndTheProgramStillEn
     lines >> waitedMs;
     EXPECT_EQ(answers,
               "fuse.stuckfs " + std::to_string(ETIMEDOUT) + " " + std::to_string(ETIMEDOUT) + " "
-                  + std::to_string(ETIMEDOUT));
+                  + std::to_string(EALREADY));
     // The first query waits out the 2 s bound, the later ones not at all; the slack is for a
     // loaded machine, not for a longer bound.
     EXPECT_GE(waitedMs, 0);
@@ -823,7 +827,8 @@ TEST_F(MountNamespaceTest, NeverAnsweringShareWaitsOnceAcrossRuns)
         int result = 0;
         long took = 0;
         answer >> result >> took;
-        EXPECT_EQ(result, ETIMEDOUT) << "run " << runs;
+        // The first run's query passes the bound; later runs find it still waiting.
+        EXPECT_EQ(result, runs == 0 ? ETIMEDOUT : EALREADY) << "run " << runs;
         times.push_back(took);
     }
     // The first run waits the bound (2 s); the others find its query still waiting and wait
@@ -857,42 +862,281 @@ TEST_F(MountNamespaceTest, RefreshAsksAgainOnceTheWaitingQueryHasEnded)
     HostAllocation allocation;
     EXPECT_EQ(model->allocation(*index, allocation), ETIMEDOUT);
     model->refresh();
-    EXPECT_EQ(model->allocation(*index, allocation), ETIMEDOUT);
+    EXPECT_EQ(model->allocation(*index, allocation), EALREADY);
     stopServersAndAwaitTheirQueries(queries);
     model->refresh();
     EXPECT_EQ(model->allocation(*index, allocation), ENOTCONN);
 }
 
+// Also where statx is refused: the root is then known by its device number alone.
 TEST_F(MountNamespaceTest, ChrootOfAPlainFolderHasTheRootAsC)
 {
     const std::string root = makeDir("chroot");
     std::filesystem::create_directories(root + "/proc");
     mountAt("-t proc proc", root + "/proc");
-    const std::string text = runChild([&] {
-        if (chroot(root.c_str()) != 0 || chdir("/") != 0) {
-            return std::string("no chroot");
-        }
-        auto model = makeLinuxDriveModel();
-        model->refresh();
-        const HostDrive* drive = model->drive(2);
-        if (drive == nullptr) {
-            return std::string("no C:");
-        }
-        HostAllocation allocation;
-        const int result = model->allocation(2, allocation);
-        struct statvfs figures {};
-        statvfs("/", &figures);
-        const bool same = allocation.totalUnits == figures.f_blocks && allocation.unitBytes == figures.f_frsize;
-        return drive->mountPoint + " " + std::to_string(result) + " " + (same ? "same" : "other") + " "
-            + std::to_string(driveCount(*model));
-    });
-    EXPECT_EQ(text, "/ 0 same 1");
+    for (int refusal : {0, EPERM, ENOSYS}) {
+        SCOPED_TRACE(refusal);
+        const std::string text = runChild([&] {
+            if (refusal != 0) {
+                scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+                seccomp_rule_add(filter, SCMP_ACT_ERRNO(static_cast<unsigned>(refusal)), SCMP_SYS(statx), 0);
+                if (seccomp_load(filter) != 0) {
+                    return std::string("no seccomp");
+                }
+                seccomp_release(filter);
+            }
+            if (chroot(root.c_str()) != 0 || chdir("/") != 0) {
+                return std::string("no chroot");
+            }
+            auto model = makeLinuxDriveModel();
+            model->refresh();
+            const HostDrive* drive = model->drive(2);
+            if (drive == nullptr) {
+                return std::string("no C:");
+            }
+            HostAllocation allocation;
+            const int result = model->allocation(2, allocation);
+            struct statvfs figures {};
+            statvfs("/", &figures);
+            const bool same = allocation.totalUnits == figures.f_blocks && allocation.unitBytes == figures.f_frsize;
+            return drive->mountPoint + " " + std::to_string(result) + " " + (same ? "same" : "other") + " "
+                + std::to_string(driveCount(*model));
+        });
+        EXPECT_EQ(text, "/ 0 same 1");
+    }
 }
 
-// kestdos /T as an ordinary user (nobody), as most users run it.
-std::string reportAsOrdinaryUser()
+struct RefusedCall {
+    const char* call;
+    int error;
+    const char* condition; // which calls of that name: "-" for all, else argument N&MASK=VALUE
+    bool shareNotReady;    // the share, asked by a child process, is not ready; every other drive is as ever
+};
+
+// The report's drive lines by letter, with the free space of drives that other programs may be
+// writing to (those the test did not make) left out.
+std::map<std::string, std::string> driveLines(const std::string& report, const std::vector<std::string>& ownTexts)
 {
-    return output("setpriv --reuid=65534 --regid=65534 --clear-groups env -u XDG_RUNTIME_DIR " KESTDOS_PROGRAM " /T");
+    constexpr std::size_t freeField = 19;
+    constexpr std::size_t freeWidth = 15;
+    std::map<std::string, std::string> lines;
+    std::istringstream text(report);
+    for (std::string line; std::getline(text, line);) {
+        if (line.size() < 5 || line[0] != ' ' || line[1] != ' ' || line[3] != ':') {
+            continue;
+        }
+        const bool own = std::ranges::any_of(
+            ownTexts, [&](const std::string& each) { return line.find(each) != std::string::npos; });
+        if (!own && line.size() > freeField) {
+            line.replace(freeField, freeWidth, freeWidth, '.');
+        }
+        lines[line.substr(2, 2)] = line;
+    }
+    return lines;
+}
+
+// What older container runtimes and sandboxes answer for calls they do not know or allow:
+// each call the survey makes, refused alone, keeps every figure, label and serial, or makes
+// only the drives that need it not ready.
+TEST_F(MountNamespaceTest, CallsASandboxRefusesKeepEveryFigureOrMakeOnlyTheirDrivesNotReady)
+{
+    const std::string ext4 = makeDir("ext4");
+    {
+        const std::string file = path("ext4.img");
+        ASSERT_EQ(run("truncate -s 32M " + file
+                      + " && mkfs.ext4 -q -F -L REFUSEEXT -U "
+                        "4d5e6f7a-0000-4000-8000-000000000004 "
+                      + file),
+                  0);
+        mountAt("-o loop " + file, ext4);
+    }
+    const std::string btrfs = makeDir("btrfs");
+    {
+        std::random_device random;
+        char uuid[40];
+        std::snprintf(uuid, sizeof uuid, "%08x-0000-4000-8000-000000000005",
+                      static_cast<std::uint32_t>(random()) | 0x10000000);
+        const std::string file = path("btrfs.img");
+        ASSERT_EQ(run("truncate -s 128M " + file + " && mkfs.btrfs -q -f -L refusebtrfs -U " + uuid + " " + file), 0);
+        mountAt("-o loop " + file, btrfs);
+    }
+    // libblkid's cache, left from an earlier volume on the ext4 image's device: it must not
+    // stand in for the file system's own label where the kernel's answer is refused.
+    mountAt("-t tmpfs -o size=1M kestra-test-run", "/run");
+    {
+        struct stat node {};
+        const std::string device = output("findmnt -no SOURCE " + ext4);
+        ASSERT_EQ(stat(device.c_str(), &node), 0) << device;
+        std::filesystem::create_directories("/run/blkid");
+        std::ofstream("/run/blkid/blkid.tab")
+            << "<device DEVNO=\"0x" << std::hex << node.st_rdev << "\" TIME=\"1\" LABEL=\"STALE\" "
+            << "UUID=\"1a2b3c4d-0000-4000-8000-000000000001\" TYPE=\"ext4\">" << device << "</device>\n";
+    }
+    const std::string share = makeDir("share");
+    startFuse("share", share, "fsname=host:/export,subtype=sshfs");
+    const std::vector<std::string> own{"REFUSEEXT", "refusebtrfs", "host:/export"};
+    // LeakSanitizer's end-of-run check starts a thread, which a refused clone would make fatal.
+    const auto shown = [&](const std::string& prefix) {
+        return driveLines(
+            output("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 " + prefix + KESTDOS_PROGRAM " /T"),
+            own);
+    };
+    const auto expected = shown("");
+    std::string shareLetter;
+    for (const auto& [letter, line] : expected) {
+        if (line.find("host:/export") != std::string::npos) {
+            shareLetter = letter;
+        }
+    }
+    ASSERT_FALSE(shareLetter.empty());
+    for (const char* label : {"REFUSEEXT", "refusebtrfs"}) {
+        EXPECT_TRUE(std::ranges::any_of(expected, [&](const auto& each) {
+            return each.second.find(label) != std::string::npos;
+        })) << label;
+    }
+
+    const std::string cloneVm = "0&" + std::to_string(CLONE_VM) + "=" + std::to_string(CLONE_VM);
+    const std::string withPath = "2&" + std::to_string(O_PATH) + "=" + std::to_string(O_PATH);
+    const auto request = [](unsigned long number) { return "1&0xffffffff=" + std::to_string(number); };
+    const std::string label = request(FS_IOC_GETFSLABEL);
+    const std::string uuid = request(FS_IOC_GETFSUUID);
+    const std::string btrfsInfo = request(BTRFS_IOC_FS_INFO);
+    const RefusedCall cases[] = {
+        {"statx", ENOSYS, "-", false},
+        {"statx", EPERM, "-", false},
+        {"statx", EACCES, "-", false},
+        {"statx", EINVAL, "-", false},
+        {"clone", EPERM, cloneVm.c_str(), false},
+        {"clone", ENOSYS, cloneVm.c_str(), false},
+        {"clone", EPERM, "-", true},
+        {"clone", EAGAIN, "-", true},
+        {"close_range", EPERM, "-", false},
+        {"close_range", ENOSYS, "-", false},
+        {"ioctl", EPERM, label.c_str(), false},
+        {"ioctl", ENOTTY, label.c_str(), false},
+        {"ioctl", EPERM, uuid.c_str(), false},
+        {"ioctl", ENOTTY, uuid.c_str(), false},
+        {"ioctl", EPERM, btrfsInfo.c_str(), false},
+        {"flock", EPERM, "-", false},
+        {"flock", ENOSYS, "-", false},
+        {"pipe2", EPERM, "-", true},
+        {"pipe2", ENOSYS, "-", true},
+        {"openat", EPERM, withPath.c_str(), false},
+        {"openat", ENOSYS, withPath.c_str(), false},
+    };
+    for (const RefusedCall& each : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizers find out whether memory can be read by writing it to a pipe of their
+        // own: without pipe2 they report faults that are not there.
+        if (std::string_view(each.call) == "pipe2") {
+            continue;
+        }
+#endif
+        SCOPED_TRACE(std::string(each.call) + " " + each.condition + " refused with " + strerrorname_np(each.error));
+        const std::string asked = readFileText("statfs-calls");
+        const auto lines = shown(std::string(KESTRA_REFUSING " ") + each.call + " " + std::to_string(each.error) + " '"
+                                 + each.condition + "' ");
+        if (each.shareNotReady) {
+            EXPECT_EQ(readFileText("statfs-calls"), asked) << "the share was asked without its bound";
+        }
+        // A drive that is not ready has no line.
+        EXPECT_EQ(lines.size(), expected.size() - (each.shareNotReady ? 1 : 0));
+        for (const auto& [letter, line] : expected) {
+            if (each.shareNotReady && letter == shareLetter) {
+                EXPECT_FALSE(lines.contains(letter)) << lines.at(letter);
+            } else if (!lines.contains(letter)) {
+                ADD_FAILURE() << "no drive " << letter << ", shown as " << line;
+            } else {
+                EXPECT_EQ(lines.at(letter), line);
+            }
+        }
+    }
+}
+
+// A local volume whose label and serial neither the kernel nor udev tell, on a disk that has
+// stopped answering (a loop device over a file that a FUSE server no longer reads): libblkid
+// would read the device, and the survey must not wait on it past the bound.
+TEST_F(MountNamespaceTest, VolumeOnADiskThatStoppedAnsweringIsAskedWithinTheBound)
+{
+    const std::string image = path("stall.img");
+    ASSERT_EQ(run("truncate -s 32M " + image + " && mkfs.ext4 -q -F -L STALLED " + image), 0);
+    const std::string served = makeDir("served");
+    startFuse("image", served, "fsname=kestra-disk,subtype=kestradisk", "stall.img");
+    const std::string loop = output("losetup --find --show --read-only " + served + "/disk.img");
+    ASSERT_TRUE(loop.starts_with("/dev/loop")) << loop;
+    loops_.push_back(loop);
+    const std::string target = makeDir("stalled");
+    mountAt("-o ro " + loop, target);
+    mountAt("-t tmpfs -o size=1M kestra-test-run", "/run");
+    std::ofstream(image + "-stall") << "stop\n";
+
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t program = fork();
+    ASSERT_NE(program, -1);
+    if (program == 0) {
+        close(report[0]);
+        scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+        for (unsigned long request :
+             {static_cast<unsigned long>(FS_IOC_GETFSLABEL), static_cast<unsigned long>(FS_IOC_GETFSUUID)}) {
+            const scmp_arg_cmp isRequest{1, SCMP_CMP_EQ, request, 0};
+            seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOTTY), SCMP_SYS(ioctl), 1, isRequest);
+        }
+        std::string text = "no seccomp";
+        if (seccomp_load(filter) == 0) {
+            const auto start = std::chrono::steady_clock::now();
+            auto model = makeLinuxDriveModel();
+            model->refresh();
+            auto index = indexOf(*model, target);
+            HostVolume volume;
+            HostAllocation allocation;
+            const int result = index ? model->volume(*index, volume) : -1;
+            const int figures = index ? model->allocation(*index, allocation) : -1;
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
+                                                                                    - start);
+            text = std::to_string(result) + " " + std::to_string(figures) + " " + std::to_string(took.count());
+        }
+        if (write(report[1], text.data(), text.size()) < 0) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    close(report[1]);
+    // A guard against a program held for good, not a measure.
+    pollfd answered{report[0], POLLIN, 0};
+    const bool ended = poll(&answered, 1, 20000) == 1;
+    std::string text;
+    if (ended) {
+        text = readToEnd(report[0]);
+    } else {
+        close(report[0]);
+    }
+    // The stopped disk answers with errors once its server has gone: whatever waits on it ends.
+    stopServers();
+    waitpid(program, nullptr, 0);
+    ASSERT_TRUE(ended) << "the survey waited on the stopped disk";
+    std::istringstream answer(text);
+    int result = -1;
+    int figures = -1;
+    long took = -1;
+    answer >> result >> figures >> took;
+    // Nothing else knows its label or serial: the volume has none to show, and its figures stand.
+    EXPECT_EQ(result, ENODATA) << text;
+    EXPECT_EQ(figures, 0) << text;
+    EXPECT_GE(took, 0);
+    EXPECT_LT(took, 3500) << "the stopped disk held the survey past its bound";
+}
+
+// kestdos /T as an ordinary user (nobody), as most users run it. The build may lie under a
+// folder nobody cannot enter (a home of mode 0700): nobody runs a copy in folder, which it can.
+std::string reportAsOrdinaryUser(const std::string& folder)
+{
+    const std::string program = folder + "/kestdos";
+    if (!std::filesystem::exists(program)) {
+        std::filesystem::copy_file(KESTDOS_PROGRAM, program);
+        std::filesystem::permissions(program, std::filesystem::perms(0755));
+    }
+    return output("setpriv --reuid=65534 --regid=65534 --clear-groups env -u XDG_RUNTIME_DIR " + program + " /T");
 }
 
 TEST_F(MountNamespaceTest, OrdinaryUserSeesLabelsAndSerials)
@@ -918,7 +1162,7 @@ TEST_F(MountNamespaceTest, OrdinaryUserSeesLabelsAndSerials)
         const std::string target = makeDir(image.fsType);
         mountAt("-o loop " + file, target);
     }
-    const std::string report = reportAsOrdinaryUser();
+    const std::string report = reportAsOrdinaryUser(dir_);
     for (const ImageCase& image : cases) {
         SCOPED_TRACE(image.fsType);
         std::istringstream lines(report);
@@ -946,7 +1190,7 @@ TEST_F(MountNamespaceTest, OrdinaryUserWaitsForADeadShareOnce)
     std::vector<long> times;
     for (int runs = 0; runs < 5; ++runs) {
         const auto start = std::chrono::steady_clock::now();
-        static_cast<void>(reportAsOrdinaryUser());
+        static_cast<void>(reportAsOrdinaryUser(dir_));
         times.push_back(static_cast<long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
     }
@@ -955,6 +1199,134 @@ TEST_F(MountNamespaceTest, OrdinaryUserWaitsForADeadShareOnce)
         EXPECT_LT(times[later], 1000) << "run " << later;
     }
     EXPECT_EQ(readFileText("statfs-calls"), "1\n");
+}
+
+// kestdos /J with the document read back by python3's json against the schema and by jq: exit
+// status, the time it took in milliseconds, and a line per drive (letter, state, mount point's
+// bytes in hex) from the check; empty lines when the document does not hold.
+struct DocumentRun {
+    int exitStatus = -1;
+    long took = 0;
+    std::string drives;
+    bool jqReads = false;
+};
+
+DocumentRun documentRun(const std::string& folder)
+{
+    const std::string document = folder + "/survey.json";
+    DocumentRun result;
+    const auto start = std::chrono::steady_clock::now();
+    const int status = std::system((KESTDOS_PROGRAM " /J >" + document).c_str());
+    result.took = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.drives = output("python3 " KESTRA_CHECK_SURVEY " " KESTRA_SCHEMA " " + document);
+    result.jqReads = run("jq -e '.drives | length > 0' " + document) == 0;
+    return result;
+}
+
+// The check's line of the drive mounted at target; empty when none is.
+std::string driveLineOf(const std::string& drives, const std::string& target)
+{
+    std::string hex;
+    for (const unsigned char c : target) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", c);
+        hex += digits;
+    }
+    std::istringstream lines(drives);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.ends_with(" " + hex)) {
+            return line;
+        }
+    }
+    return {};
+}
+
+// The survey for scripts never waits for a dead share beyond the bound, and says why the share
+// is not ready: timed out, then, while that query waits, still waiting.
+TEST_F(MountNamespaceTest, DocumentEndsWithinTheBoundWithTheDeadShareTimedOut)
+{
+    std::string queries;
+    std::string target;
+    ASSERT_NO_FATAL_FAILURE(startDeadShare(queries, target));
+    const DocumentRun first = documentRun(dir_);
+    EXPECT_EQ(first.exitStatus, 0);
+    EXPECT_TRUE(first.jqReads);
+    // The bound is 2 s; the slack is for a loaded machine, not for a longer bound.
+    EXPECT_LT(first.took, 3500);
+    const std::string line = driveLineOf(first.drives, target);
+    EXPECT_NE(line.find(" timed_out "), std::string::npos) << first.drives;
+    const DocumentRun again = documentRun(dir_);
+    EXPECT_NE(driveLineOf(again.drives, target).find(" still_waiting "), std::string::npos) << again.drives;
+    stopServersAndAwaitTheirQueries(queries);
+}
+
+// Mount points named as hostile names come: control characters, escape sequences, bidirectional
+// overrides, bytes that are no UTF-8. The document stays printable ASCII that both parsers read;
+// a name of UTF-8 reads back as its own bytes, any other with U+FFFD in place of what is not.
+TEST_F(MountNamespaceTest, HostileMountPointsReachTheDocumentEscaped)
+{
+    struct NameCase {
+        std::string name;
+        bool utf8;
+    };
+    const NameCase names[] = {
+        {"a\tb\nc\x7f"
+         "d",
+         true},
+        {"\x1b]0;owned\x07\x1b[2J", true},
+        {"M\xc3\xbcll \xe2\x82\xac", true},
+        {"a\x9b"
+         "2Jb",
+         false},
+        {"a\xc2\x9b"
+         "2Jb",
+         true},
+        {"M\xfcll", false},
+        {"a\xc0\xaf"
+         "b",
+         false},
+        {"ab\xe2\x82", false},
+        {"evil\xe2\x80\xaetxt.exe", true},
+        {std::string(20, '\x80'), false},
+        {std::string(250, 'x'), true},
+    };
+    std::vector<std::string> targets;
+    for (const NameCase& each : names) {
+        targets.push_back(makeDir(each.name));
+        ASSERT_NO_FATAL_FAILURE(startFuse("share", targets.back(), "fsname=host:/export,subtype=sshfs",
+                                          "calls-" + std::to_string(targets.size())));
+    }
+    const DocumentRun document = documentRun(dir_);
+    EXPECT_EQ(document.exitStatus, 0);
+    EXPECT_TRUE(document.jqReads);
+    ASSERT_FALSE(document.drives.empty()) << "the document does not hold";
+    std::size_t notUtf8 = 0;
+    for (std::size_t at = 0; at < targets.size(); ++at) {
+        if (names[at].utf8) {
+            EXPECT_NE(driveLineOf(document.drives, targets[at]), "") << at << "\n" << document.drives;
+        } else {
+            ++notUtf8;
+        }
+    }
+    // Each other name is found as the folder, then the name with replacements, and no control.
+    std::size_t replaced = 0;
+    std::istringstream lines(document.drives);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::string hex = line.substr(line.rfind(' ') + 1);
+        std::string text;
+        for (std::size_t digit = 0; digit + 1 < hex.size(); digit += 2) {
+            text += static_cast<char>(std::stoi(hex.substr(digit, 2), nullptr, 16));
+        }
+        if (text.starts_with(dir_ + "/") && text.find("\xef\xbf\xbd") != std::string::npos) {
+            ++replaced;
+            EXPECT_EQ(std::ranges::count_if(text, [](unsigned char c) { return c < 0x20 || c == 0x7f; }), 0) << line;
+        }
+    }
+    EXPECT_EQ(replaced, notUtf8) << document.drives;
 }
 
 TEST_F(MountNamespaceTest, MountPointLongerThanPathMaxIsStillADrive)

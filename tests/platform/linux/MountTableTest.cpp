@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace kestra::linuxos {
 namespace {
@@ -96,6 +98,82 @@ TEST(MountTable, FileHandedOverMissingNamesTheCall)
     ASSERT_TRUE(read.isError());
     EXPECT_STREQ(read.error().call, "open");
     EXPECT_EQ(read.error().code, ENOENT);
+}
+
+struct SourceCase {
+    const char* name;
+    TableSource source;
+    int error; // 0: read
+    // Makes what stands at path.
+    bool (*make)(const std::string& path);
+};
+
+void PrintTo(const SourceCase& c, std::ostream* stream)
+{
+    *stream << c.name;
+}
+
+bool sparseFile(const std::string& path, off_t size)
+{
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    const bool made = file != nullptr && ftruncate(fileno(file), size) == 0;
+    return file != nullptr && std::fclose(file) == 0 && made;
+}
+
+bool tableFile(const std::string& path)
+{
+    std::ofstream(path) << "21 1 8:2 / / rw - ext4 /dev/sda2 rw\n";
+    return true;
+}
+
+class TableSources : public ::testing::TestWithParam<SourceCase> {};
+
+// A FIFO without a writer would hold a blocking open for ever; what is read is bounded.
+TEST_P(TableSources, ReadOnlyWhatCanStandForATable)
+{
+    const SourceCase& c = GetParam();
+    char pattern[] = "/tmp/kestra-mountinfo-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/mountinfo";
+    ASSERT_TRUE(c.make(path));
+    int records = 0;
+    auto read = readMountInfo(
+        path.c_str(), [&](const MountRecord&) { ++records; }, c.source);
+    std::filesystem::remove_all(pattern);
+    if (c.error == 0) {
+        EXPECT_FALSE(read.isError()) << read.error().call << ": " << read.error().code;
+    } else {
+        ASSERT_TRUE(read.isError());
+        EXPECT_EQ(read.error().code, c.error);
+        EXPECT_EQ(records, 0);
+    }
+}
+
+constexpr off_t tableLimit = off_t{64} << 20;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TableSources,
+    ::testing::Values(SourceCase{"SavedFile", TableSource::saved, 0, tableFile},
+                      SourceCase{"SavedFolder", TableSource::saved, EISDIR,
+                                 [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }},
+                      SourceCase{"SavedFifo", TableSource::saved, EINVAL,
+                                 [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }},
+                      SourceCase{"ProcFifo", TableSource::proc, EMEDIUMTYPE,
+                                 [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }},
+                      SourceCase{"ProcCopyElsewhere", TableSource::proc, EMEDIUMTYPE, tableFile},
+                      SourceCase{"AtTheLimit", TableSource::saved, 0,
+                                 [](const std::string& path) { return sparseFile(path, tableLimit); }},
+                      SourceCase{"BeyondTheLimit", TableSource::saved, EFBIG,
+                                 [](const std::string& path) { return sparseFile(path, tableLimit + 1); }}),
+    [](const ::testing::TestParamInfo<SourceCase>& row) { return std::string(row.param.name); });
+
+TEST(MountTable, TheMachinesOwnIsReadFromProc)
+{
+    int records = 0;
+    auto read = readMountInfo(
+        "/proc/self/mountinfo", [&](const MountRecord&) { ++records; }, TableSource::proc);
+    ASSERT_FALSE(read.isError());
+    EXPECT_GT(records, 0);
 }
 
 TEST(MountTable, LastLineWithoutNewlineCounts)

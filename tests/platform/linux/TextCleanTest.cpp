@@ -41,6 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
         CleanCase{"FourByteCharacterAcrossTheLimitGoes", a252 + "\xF0\x9F\x92\xBE", 254, a252},
         CleanCase{"LabelIsCutToElevenBytes", "KESTRA-VOLUME", 11, "KESTRA-VOLU"},
         CleanCase{"LabelCutKeepsWholeCharacters", "ÄÄÄÄÄÄ", 11, "ÄÄÄÄÄ"},
+        // Decomposed letters: an accent that does not fit takes its letter with it.
+        CleanCase{"LabelCutKeepsTheLastAccentWithItsLetter", "e\u0301e\u0301e\u0301e\u0301", 11,
+                  "e\u0301e\u0301e\u0301"},
+        CleanCase{"LabelCutKeepsEveryMarkOfALetter", "\u65e5\u672cae\u0301\u0323", 11, "\u65e5\u672ca"},
+        CleanCase{"WideCharacterAtTheCutGoes", "ab\u65e5\u672c\u8a9e", 10, "ab\u65e5\u672c"},
         CleanCase{"StrayContinuationBytesBecomeQuestionMarks", std::string(20, '\x80'), 11, std::string(11, '?')},
         CleanCase{"EightBitCsiIsDefused",
                   "a\x9b"

@@ -47,6 +47,14 @@ public:
     int terminalSide() const { return dup(slave_); }
     int slave() const { return slave_; }
 
+    // The far side goes away, as a closed terminal window does: writes to the terminal side fail.
+    void hangUp()
+    {
+        stopAnswering();
+        ::close(master_);
+        master_ = -1;
+    }
+
     // Keys as the user types them.
     void type(const std::string& keys)
     {

@@ -1,12 +1,17 @@
 #include "platform/screen/TerminalScreen.h"
 
 #include "PseudoTerminal.h"
+#include "app/CheckedOutput.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -48,22 +53,34 @@ protected:
     {
         std::setlocale(LC_CTYPE, "C");
         unsetenv("TERMINFO");
+        if (!terminfo_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(terminfo_, ignored);
+        }
     }
 
-    // TERM names a terminal of the test's own, described in terminfo source.
+    // TERM names a terminal of the test's own, described in terminfo source; the test's
+    // terminals share one folder.
     void useTerminal(const std::string& name, const std::string& description)
     {
-        char pattern[] = "/tmp/kestra-terminfo-XXXXXX";
-        const std::string directory = mkdtemp(pattern);
-        std::ofstream(directory + "/source") << name << "|a terminal of the tests,\n\t" << description << ",\n";
-        ASSERT_EQ(std::system(("tic -x -o " + directory + " " + directory + "/source").c_str()), 0);
-        setenv("TERMINFO", directory.c_str(), 1);
+        if (terminfo_.empty()) {
+            char pattern[] = "/tmp/kestra-terminfo-XXXXXX";
+            ASSERT_NE(mkdtemp(pattern), nullptr);
+            terminfo_ = pattern;
+        }
+        const std::string source = terminfo_ + "/" + name + ".source";
+        std::ofstream(source) << name << "|a terminal of the tests,\n\t" << description << ",\n";
+        ASSERT_EQ(std::system(("tic -x -o " + terminfo_ + " " + source).c_str()), 0);
+        setenv("TERMINFO", terminfo_.c_str(), 1);
         setenv("TERM", name.c_str(), 1);
     }
 
     std::unique_ptr<TextScreen> open() { return TerminalScreen::open(terminal.terminalSide()); }
 
     PseudoTerminal terminal{25, 80};
+
+private:
+    std::string terminfo_;
 };
 
 TEST_F(TerminalScreenTest, TakesTheCursorAsTheBottomRowsStartInTheDefaultColours)
@@ -127,6 +144,41 @@ TEST_P(SlowTerminal, DrawsInColourAndLeavesTheTypedKeys)
 
 INSTANTIATE_TEST_SUITE_P(Answers, SlowTerminal, ::testing::Values(SlowCase{"Late", true}, SlowCase{"Never", false}),
                          [](const auto& each) { return std::string(each.param.name); });
+
+// Told by the same rule as a failed write to standard output; in a child of its own, as that
+// rule's end closes standard output.
+TEST_F(TerminalScreenTest, AWriteTheTerminalRefusesIsToldAtTheEnd)
+{
+    int errors[2];
+    ASSERT_EQ(pipe(errors), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(errors[1], 2);
+        // A terminal of the child's alone: no other process holds its far side open.
+        PseudoTerminal own(25, 80);
+        std::unique_ptr<TextScreen> screen = TerminalScreen::open(own.terminalSide());
+        if (!screen) {
+            _exit(126);
+        }
+        own.hangUp();
+        screen->_outtext("  C:  drive line\n");
+        screen.reset();
+        _exit(finishOutput("kestdos"));
+    }
+    close(errors[1]);
+    std::string told;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = read(errors[0], buffer, sizeof buffer)) > 0) {
+        told.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(errors[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(told, "kestdos: write error: Input/output error\n");
+}
 
 TEST_F(TerminalScreenTest, NeedsCursorMovementAndColours)
 {

@@ -1,0 +1,157 @@
+#include "platform/linux/BoundedProbe.h"
+
+#include "platform/linux/BlkidLibrary.h"
+#include "platform/linux/BlockDevices.h"
+#include "platform/linux/ChildIsolation.h"
+#include "platform/linux/System.h"
+#include "platform/linux/SystemCalls.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace kestra::linuxos {
+
+namespace {
+
+// VolumeFacts as plain bytes, for the pipe.
+struct ProbeAnswer {
+    bool hasLabel = false;
+    bool hasSerial = false;
+    bool serialAbsent = false;
+    std::uint32_t serial = 0;
+    char label[256] = {};
+    char fsType[64] = {};
+};
+static_assert(std::is_trivially_copyable_v<ProbeAnswer>);
+
+void copyText(char* field, std::size_t size, const std::string& text)
+{
+    const std::size_t length = text.size() < size ? text.size() : size - 1;
+    std::memcpy(field, text.data(), length);
+    field[length] = '\0';
+}
+
+ProbeAnswer answerOf(const VolumeFacts& facts)
+{
+    ProbeAnswer answer;
+    answer.hasLabel = facts.label.has_value();
+    if (facts.label) {
+        copyText(answer.label, sizeof answer.label, *facts.label);
+    }
+    answer.hasSerial = facts.serial.has_value();
+    answer.serial = facts.serial.value_or(0);
+    answer.serialAbsent = facts.serialAbsent;
+    copyText(answer.fsType, sizeof answer.fsType, facts.fsType);
+    return answer;
+}
+
+VolumeFacts factsOf(const ProbeAnswer& answer)
+{
+    VolumeFacts facts;
+    if (answer.hasLabel) {
+        facts.label = std::string(answer.label, strnlen(answer.label, sizeof answer.label));
+    }
+    if (answer.hasSerial) {
+        facts.serial = answer.serial;
+    }
+    facts.serialAbsent = answer.serialAbsent;
+    facts.fsType = std::string(answer.fsType, strnlen(answer.fsType, sizeof answer.fsType));
+    return facts;
+}
+
+// The child's whole life: it has its own copy of this process, libblkid already opened.
+[[noreturn]] void runProbe(const char* name, int answerFd, int claimFd)
+{
+    const int answerAt = isolateChild<SystemCalls>(answerFd, claimFd);
+    const ProbeAnswer answer = answerOf(probeVolume(name));
+    static_cast<void>(sys::write(answerAt, &answer, sizeof answer));
+    _exit(0);
+}
+
+// Forked with every signal blocked, so that no handler of the program runs in the child.
+ErrorOr<pid_t> startProbe(const char* name, int answerFd, int claimFd)
+{
+    sigset_t all;
+    sigset_t old;
+    sigfillset(&all);
+    auto blocked = sys::threadSignalMask(SIG_SETMASK, &all, &old);
+    if (blocked.isError()) {
+        return blocked.error();
+    }
+    auto pid = sys::fork();
+    if (!pid.isError() && pid.value() == 0) {
+        runProbe(name, answerFd, claimFd);
+    }
+    static_cast<void>(sys::threadSignalMask(SIG_SETMASK, &old, nullptr));
+    return pid;
+}
+
+// Reads the whole answer; false at an early end or an error.
+bool readAnswer(int fd, ProbeAnswer& answer)
+{
+    auto* bytes = reinterpret_cast<char*>(&answer);
+    std::size_t got = 0;
+    while (got < sizeof answer) {
+        auto part = sys::read(fd, bytes + got, sizeof answer - got);
+        if (part.isError() || part.value() == 0) {
+            return false;
+        }
+        got += part.value();
+    }
+    return true;
+}
+
+struct MallocFree {
+    void operator()(char* text) const { std::free(text); }
+};
+
+} // namespace
+
+VolumeFacts probeVolumeWithin(dev_t device, std::chrono::steady_clock::time_point deadline, ChildReaper& reaper,
+                              int claimFd)
+{
+    const BlkidLibrary* library = blkidLibrary();
+    if (library == nullptr) {
+        return {};
+    }
+    // Found from sysfs and /dev, without reading the device.
+    std::unique_ptr<char, MallocFree> name(library->devnoToDevname(device));
+    if (!name) {
+        return {};
+    }
+    auto ends = sys::pipe2(O_CLOEXEC);
+    if (ends.isError()) {
+        return {};
+    }
+    sys::FileDescriptor readEnd(ends.value()[0]);
+    sys::FileDescriptor writeEnd(ends.value()[1]);
+    auto pid = startProbe(name.get(), writeEnd.get(), claimFd);
+    writeEnd.reset();
+    if (pid.isError()) {
+        return {};
+    }
+    ProbeAnswer answer;
+    auto ready = sys::pollReadable(readEnd.get(), deadline);
+    const bool answered = !ready.isError() && ready.value() && readAnswer(readEnd.get(), answer);
+    // The write end is open only while the child lives: a readable end after the answer is
+    // its exit, and its pid is still its own until it is reaped.
+    auto ended = answered ? sys::pollReadable(readEnd.get(), deadline) : ErrorOr<bool>(false);
+    char more = 0;
+    if (!ended.isError() && ended.value() && !sys::read(readEnd.get(), &more, 1).isError()) {
+        static_cast<void>(sys::waitpid(pid.value(), nullptr, 0));
+    } else {
+        static_cast<void>(sys::kill(pid.value(), SIGKILL));
+        reaper.adopt(Child{pid.value(), {}});
+        reaper.reapEnded();
+    }
+    return answered ? factsOf(answer) : VolumeFacts{};
+}
+
+} // namespace kestra::linuxos
