@@ -110,6 +110,7 @@ void scanRedirectionList(DosSurvey& survey, DosServices& dos, char letter, Drive
 
 void surveyDrives(DosSurvey& survey, DosServices& dos)
 {
+    dos.startSurvey();
     dos.setInterruptVector(criticalErrorInterrupt, answerCriticalError);
     probeEachDrive(survey, [&survey, &dos](unsigned index, DriveRecord& record) {
         // Once memory has run out, one record takes every remaining drive in turn, so

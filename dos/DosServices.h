@@ -151,8 +151,12 @@ public:
     // 36h, DL = drive: AX sectors per cluster (FFFFh: invalid drive), BX available
     // clusters, CX bytes per sector, DX total clusters.
     virtual Registers getDiskFreeSpace(std::uint8_t driveNumber) = 0;
-    // Ours, beyond DOS: why the survey that the last setInterruptVector began could see no
-    // drive at all, as a sentence for the user; empty when nothing stopped it.
+    // Ours, beyond DOS: a survey begins here, before its first call. The system looks at its
+    // drives once for every call of the survey that follows, so each call of it answers from
+    // the same view of the machine.
+    virtual void startSurvey() = 0;
+    // Ours: why the survey that the last startSurvey began could see no drive at all, as a
+    // sentence for the user; empty when nothing stopped it.
     virtual std::string surveyFailure() const = 0;
 
     // Ours, beyond DOS, whose error codes cannot tell it: why the drive's free space query

@@ -106,8 +106,12 @@ public:
     virtual APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf) = 0;
     virtual APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
                                PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen) = 0;
-    // Ours, beyond the Control Program: why the survey that the last DosError began could see
-    // no drive at all, as a sentence for the user; empty when nothing stopped it.
+    // Ours, beyond the Control Program: a survey begins here, before its first call. The system
+    // looks at its drives once for every call of the survey that follows, so each call of it
+    // answers from the same view of the machine.
+    virtual void startSurvey() = 0;
+    // Ours: why the survey that the last startSurvey began could see no drive at all, as a
+    // sentence for the user; empty when nothing stopped it.
     virtual std::string surveyFailure() const = 0;
 };
 

@@ -57,6 +57,7 @@ WindowedSurvey::WindowedSurvey(MessageTable& table)
 
 void WindowedSurvey::surveyDrives(ControlProgram& system)
 {
+    system.startSurvey();
     system.DosError(FERR_DISABLEHARDERR | FERR_DISABLEEXCEPTION);
     probeEachDrive(*this, [this, &system](std::uint32_t index, DriveRecord& record) {
         record.isCD = 0;

@@ -91,12 +91,16 @@ std::string LinuxControlProgram::fileSystemType(char letter) const
     return drive == nullptr ? std::string() : drive->fsType;
 }
 
-// Linux never shows a pop-up for a drive, so there is no mode to set; the probe calls this
-// first on every survey, which makes it the place where a survey reads the mount table once.
+// Linux never shows a pop-up for a drive: there is no mode to set.
 APIRET LinuxControlProgram::DosError(ULONG)
 {
-    model_->refresh();
     return NO_ERROR;
+}
+
+// The mount table is read once a survey.
+void LinuxControlProgram::startSurvey()
+{
+    model_->refresh();
 }
 
 std::string LinuxControlProgram::surveyFailure() const

@@ -80,9 +80,13 @@ Int21Services::Int21Services(std::unique_ptr<linuxos::DriveModel> model)
 {
 }
 
-// Linux never prompts for a drive, so the handler is never called; installing it is
-// where a survey begins, and each survey reads the mount table once.
+// Linux never prompts for a drive, so the handler is never called: there is nothing to hook.
 void Int21Services::setInterruptVector(std::uint8_t, CriticalErrorHandler)
+{
+}
+
+// The mount table is read once a survey.
+void Int21Services::startSurvey()
 {
     model_->refresh();
 }

@@ -17,6 +17,7 @@ public:
     explicit Int21Services(std::unique_ptr<linuxos::DriveModel> model);
 
     void setInterruptVector(std::uint8_t interrupt, CriticalErrorHandler handler) override;
+    void startSurvey() override;
     Registers ioctlIsRemote(std::uint8_t driveNumber) override;
     void setDiskTransferAddress(FindBuffer& transferArea) override;
     Registers findFirst(const char* pattern, std::uint16_t attributes) override;

@@ -44,8 +44,13 @@ public:
     std::map<char, int> ioctlCalls;
     std::map<char, int> allocCalls;
 
+    int surveysStarted = 0;
+
+    void startSurvey() override { ++surveysStarted; }
     APIRET DosError(ULONG error) override
     {
+        // Each survey is started before its first call.
+        EXPECT_EQ(surveysStarted, static_cast<int>(errorModes.size()) + 1);
         errorModes.push_back(error);
         return NO_ERROR;
     }

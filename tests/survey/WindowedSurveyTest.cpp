@@ -64,6 +64,7 @@ TEST_F(WindowedProbe, CreatesTheRecordsOnceInLetterOrder)
     }
     EXPECT_EQ(survey.firstRecord, first.front());
     EXPECT_EQ(survey.lastRecord, first.back());
+    EXPECT_EQ(system.surveysStarted, 4);
     EXPECT_EQ(system.errorModes, std::vector<ULONG>(4, 2));
     EXPECT_EQ(system.attachCalls['Z'], 4);
 }

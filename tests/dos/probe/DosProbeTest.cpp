@@ -407,6 +407,7 @@ TEST(DosProbe, SurveyMakesRecordsCToZAndHooksTheCriticalErrorHandler)
     dos.drives[2] = local();
     surveyDrives(probe.survey, dos);
 
+    EXPECT_EQ(dos.surveysStarted, 1);
     ASSERT_EQ(dos.vectorsSet, std::vector<std::uint8_t>{criticalErrorInterrupt});
     ASSERT_NE(dos.handler, nullptr);
     EXPECT_EQ(dos.handler(0x0002, 0x0002), criticalErrorIgnore);

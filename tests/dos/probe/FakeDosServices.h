@@ -58,8 +58,13 @@ public:
     std::map<unsigned, int> diskFreeQueries;
     std::map<unsigned, int> removableQueries;
 
+    int surveysStarted = 0;
+
+    void startSurvey() override { ++surveysStarted; }
     void setInterruptVector(std::uint8_t interrupt, CriticalErrorHandler installed) override
     {
+        // Each survey is started before its first call.
+        EXPECT_EQ(surveysStarted, static_cast<int>(vectorsSet.size()) + 1);
         vectorsSet.push_back(interrupt);
         handler = installed;
     }

@@ -36,11 +36,14 @@ protected:
     LinuxControlProgram system{std::move(owned)};
 };
 
+// The start of a survey reads the mount table; the call about error pop-ups reads nothing.
 TEST_F(ControlProgramCalls, EverySurveyReadsTheMountTableOnce)
 {
+    system.startSurvey();
+    EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(system.DosError(FERR_DISABLEHARDERR | FERR_DISABLEEXCEPTION), NO_ERROR);
     EXPECT_EQ(refreshes, 1);
-    system.DosError(FERR_DISABLEHARDERR | FERR_DISABLEEXCEPTION);
+    system.startSurvey();
     EXPECT_EQ(refreshes, 2);
 }
 

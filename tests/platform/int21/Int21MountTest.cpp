@@ -39,7 +39,7 @@ protected:
 TEST_F(RealVolume, AnswersAsADosDriveWithItsLabelAndSerial)
 {
     std::unique_ptr<DosServices> dos = makeDosServices();
-    dos->setInterruptVector(criticalErrorInterrupt, ignoreAll);
+    dos->startSurvey();
 
     std::uint8_t found = 0;
     MediaIdReply reply{};

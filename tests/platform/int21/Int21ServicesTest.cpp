@@ -38,9 +38,12 @@ std::uint8_t ignoreAll(std::uint16_t, std::uint16_t)
     return criticalErrorIgnore;
 }
 
-TEST_F(Int21Test, HookingTheHandlerReadsTheMountTableOnce)
+// The start of a survey reads the mount table; hooking the handler reads nothing.
+TEST_F(Int21Test, EverySurveyReadsTheMountTableOnce)
 {
     services->setInterruptVector(criticalErrorInterrupt, ignoreAll);
+    EXPECT_EQ(model->refreshes, 0);
+    services->startSurvey();
     EXPECT_EQ(model->refreshes, 1);
 }
 
