@@ -64,6 +64,9 @@ private:
         // A local block device answers at once and is asked in this process; every
         // other drive is asked by a child, within the bound.
         bool direct = false;
+        // Another run's query of this mount was being asked when the survey began: this
+        // drive's waits for it to end, within the survey's deadline.
+        bool awaitingClaim = false;
         std::optional<BoundedQuery> query;
         std::optional<ErrorOr<MountAnswers>> answers;
         std::optional<DiskFacts> diskFacts;
@@ -71,6 +74,7 @@ private:
     };
 
     Drive* find(unsigned index);
+    void startQuery(Drive& drive, Claim claim);
     const ErrorOr<MountAnswers>& answersOf(Drive& drive);
     const DiskFacts& diskFactsOf(Drive& drive);
     std::pair<int, HostVolume> findVolume(Drive& drive);
@@ -82,6 +86,8 @@ private:
     // Made only for the letters in use: a drive's answers take hundreds of bytes.
     std::array<std::unique_ptr<Drive>, driveCount> drives_;
     WaitingQueries waiting_;
+    // The one deadline of every query of a survey, so that it waits about one bound in all.
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 // The mount that holds this process's root; none where even statx of "/" fails.
@@ -118,7 +124,7 @@ void LinuxDriveModel::refresh()
         // each of the table's pages would be copied for this process first.
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + queryBound;
+    deadline_ = std::chrono::steady_clock::now() + queryBound;
     for (std::size_t slot = 0; slot < driveCount; ++slot) {
         if (!letters_[slot]) {
             continue;
@@ -133,20 +139,29 @@ void LinuxDriveModel::refresh()
         if (drive.direct) {
             continue;
         }
-        // An earlier query of this mount, of this run or another, still waits: the drive is
+        // An earlier query of this mount, of this run or another, is still being asked: this
+        // one waits for it when its answer is wanted. One stuck past the bound: the drive is
         // not ready, and no second query waits with it.
-        sys::FileDescriptor claim;
-        if (waiting_.claim(drive.mount.mountId, drive.mount.devno, claim) == WaitingQueries::Claim::waiting) {
+        Claim claim;
+        const auto found = waiting_.claim(drive.mount.mountId, drive.mount.devno, {}, claim);
+        if (found == WaitingQueries::Found::stuck) {
             drive.answers = Error{"flock", ETIMEDOUT};
-            continue;
-        }
-        // Every slow drive starts now, so that the survey waits about one bound in all.
-        auto started = BoundedQuery::start(drive.identity, deadline, reaper_, std::move(claim));
-        if (started.isError()) {
-            drive.answers = started.error();
+        } else if (found == WaitingQueries::Found::asked) {
+            drive.awaitingClaim = true;
         } else {
-            drive.query.emplace(std::move(started.value()));
+            // Every slow drive starts now.
+            startQuery(drive, std::move(claim));
         }
+    }
+}
+
+void LinuxDriveModel::startQuery(Drive& drive, Claim claim)
+{
+    auto started = BoundedQuery::start(drive.identity, deadline_, reaper_, std::move(claim));
+    if (started.isError()) {
+        drive.answers = started.error();
+    } else {
+        drive.query.emplace(std::move(started.value()));
     }
 }
 
@@ -172,6 +187,19 @@ const ErrorOr<MountAnswers>& LinuxDriveModel::answersOf(Drive& drive)
 {
     if (drive.answers) {
         return *drive.answers;
+    }
+    if (drive.awaitingClaim) {
+        drive.awaitingClaim = false;
+        Claim claim;
+        const auto found = waiting_.claim(drive.mount.mountId, drive.mount.devno, deadline_, claim);
+        if (found == WaitingQueries::Found::stuck || found == WaitingQueries::Found::asked) {
+            drive.answers = Error{"flock", ETIMEDOUT};
+            return *drive.answers;
+        }
+        startQuery(drive, std::move(claim));
+        if (drive.answers) {
+            return *drive.answers;
+        }
     }
     if (drive.direct) {
         drive.answers = queryMountPoint(drive.identity);

@@ -1,4 +1,5 @@
 // The model against real mounts, made in a private mount namespace (needs root).
+#include "platform/linux/BoundedQuery.h"
 #include "platform/linux/DiskAttributes.h"
 #include "platform/linux/DriveModel.h"
 #include "platform/linux/FsUuid.h"
@@ -143,6 +144,30 @@ unsigned waitingQueries(const std::string& folder)
     return count;
 }
 
+// The entries of folder: the claims of the queries that still wait.
+std::vector<std::string> claimEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+// The memory the query children since before ran in (count of them at least, other mounts of
+// the machine may have been asked too): shared with the program in a build known to be
+// uninstrumented, copied (forked) in the sanitizers' build. A silent fallback to a fork fails
+// here.
+void expectQueryChildrenSince(const QueryChildrenStarted& before, unsigned count)
+{
+    const QueryChildrenStarted now = queryChildrenStarted();
+    const unsigned expected = KESTRA_EXPECT_SHARED_CHILD ? now.shared - before.shared : now.copied - before.copied;
+    const unsigned other = KESTRA_EXPECT_SHARED_CHILD ? now.copied - before.copied : now.shared - before.shared;
+    EXPECT_GE(expected, count) << (KESTRA_EXPECT_SHARED_CHILD ? "children in shared memory" : "forked children");
+    EXPECT_EQ(other, 0u) << (KESTRA_EXPECT_SHARED_CHILD ? "forked children" : "children in shared memory");
+}
+
 class MountNamespaceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -259,12 +284,19 @@ protected:
     // queries folder holds the entries of the queries that wait.
     void startDeadShare(std::string& queries, std::string& target)
     {
-        const std::string runtime = makeDir("runtime");
-        ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
-        ASSERT_EQ(setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1), 0);
-        queries = runtime + "/kestra";
+        ASSERT_NO_FATAL_FAILURE(useRuntimeFolder(queries));
         target = makeDir("dead");
         startFuse("stuck", target, "fsname=host:/dead,subtype=sshfs");
+    }
+
+    // A runtime folder of the test's own, on a tmpfs as the system's are, whose queries folder
+    // holds the claims.
+    void useRuntimeFolder(std::string& queries)
+    {
+        const std::string runtime = makeDir("runtime");
+        mountAt("-t tmpfs -o size=1M,mode=0700 kestra-test-runtime", runtime);
+        ASSERT_EQ(setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1), 0);
+        queries = runtime + "/kestra";
     }
 
     // The FUSE servers killed: a request one of them had taken ends.
@@ -540,8 +572,10 @@ TEST_F(MountNamespaceTest, FuseNetworkShareIsARemoteDrive)
     const std::string target = makeDir("share");
     startFuse("share", target, "fsname=host:/export,subtype=sshfs");
 
+    const QueryChildrenStarted before = queryChildrenStarted();
     auto model = makeLinuxDriveModel();
     model->refresh();
+    expectQueryChildrenSince(before, 1);
     auto index = indexOf(*model, target);
     ASSERT_TRUE(index);
     const HostDrive* drive = model->drive(*index);
@@ -586,8 +620,11 @@ TEST_F(MountNamespaceTest, StuckDriveFailsOnceWithinTheBoundAndTheProgramStillEn
     if (program == 0) {
         close(report[0]);
         dup2(report[1], STDOUT_FILENO);
+        const QueryChildrenStarted before = queryChildrenStarted();
         auto model = makeLinuxDriveModel();
         model->refresh();
+        expectQueryChildrenSince(before, 1);
+        const bool asExpected = !::testing::Test::HasFailure();
         auto index = indexOf(*model, target);
         HostAllocation allocation;
         HostVolume volume;
@@ -598,8 +635,8 @@ TEST_F(MountNamespaceTest, StuckDriveFailsOnceWithinTheBoundAndTheProgramStillEn
         int again = index ? model->allocation(*index, allocation) : -1;
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
                                                                                   - start);
-        std::printf("%s %d %d %d\n%lld\n", index ? model->drive(*index)->fsType.c_str() : "none", first, label, again,
-                    static_cast<long long>(waited.count()));
+        std::printf("%s %d %d %d %s\n%lld\n", index ? model->drive(*index)->fsType.c_str() : "none", first, label,
+                    again, asExpected ? "as-expected" : "other-child", static_cast<long long>(waited.count()));
         std::fflush(stdout);
         model.reset();
         _exit(0);
@@ -625,7 +662,7 @@ TEST_F(MountNamespaceTest, StuckDriveFailsOnceWithinTheBoundAndTheProgramStillEn
     lines >> waitedMs;
     EXPECT_EQ(answers,
               "fuse.stuckfs " + std::to_string(ETIMEDOUT) + " " + std::to_string(ETIMEDOUT) + " "
-                  + std::to_string(ETIMEDOUT));
+                  + std::to_string(ETIMEDOUT) + " as-expected");
     // The first query waits out the 2 s bound, the later ones not at all; the slack is for a
     // loaded machine, not for a longer bound.
     EXPECT_GE(waitedMs, 0);
@@ -650,8 +687,10 @@ TEST_F(MountNamespaceTest, QueryChildLeavesTheProgramsStateAsItWas)
     int answers[2];
     ASSERT_EQ(pipe2(answers, O_CLOEXEC), 0);
     errno = 0;
-    auto missing = startQueryChild(MountIdentity{"/nonexistent/kestra", 1, 0}, answers[1], -1);
+    auto missing = startQueryChild(MountIdentity{"/nonexistent/kestra", 1, 0}, answers[1], Claim{});
     ASSERT_FALSE(missing.isError());
+    EXPECT_EQ(missing.value().sharesMemory, KESTRA_EXPECT_SHARED_CHILD != 0);
+    EXPECT_NE(missing.value().pidfd.get(), -1) << "no pidfd from a kernel that has them";
     close(answers[1]);
     MountAnswers told;
     EXPECT_EQ(read(answers[0], &told, sizeof told), static_cast<ssize_t>(sizeof told));
@@ -661,7 +700,7 @@ TEST_F(MountNamespaceTest, QueryChildLeavesTheProgramsStateAsItWas)
     EXPECT_EQ(errno, 0) << "the child's failed open wrote the program's errno";
 
     ASSERT_EQ(pipe2(answers, O_CLOEXEC), 0);
-    auto waiting = startQueryChild(stuck, answers[1], -1);
+    auto waiting = startQueryChild(stuck, answers[1], Claim{});
     ASSERT_FALSE(waiting.isError());
     close(answers[1]);
     std::string blocked;
@@ -673,9 +712,12 @@ TEST_F(MountNamespaceTest, QueryChildLeavesTheProgramsStateAsItWas)
             }
         }
     }
+    // Every signal, the C library's own two (32 and 33) too; the kernel keeps SIGKILL and SIGSTOP.
     const unsigned long long mask = std::stoull(blocked, nullptr, 16);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGCHLD, SIGPIPE, SIGUSR1, SIGALRM, SIGRTMIN + 5}) {
-        EXPECT_NE(mask & (1ULL << (signal - 1)), 0u) << "signal " << signal << " reaches the child";
+    for (int signal = 1; signal <= 64; ++signal) {
+        if (signal != SIGKILL && signal != SIGSTOP) {
+            EXPECT_NE(mask & (1ULL << (signal - 1)), 0u) << "signal " << signal << " reaches the child";
+        }
     }
     sigset_t after;
     ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &after), 0);
@@ -683,9 +725,9 @@ TEST_F(MountNamespaceTest, QueryChildLeavesTheProgramsStateAsItWas)
         EXPECT_EQ(sigismember(&after, signal), sigismember(&before, signal)) << "signal " << signal;
     }
     // A request the server has taken holds the child even against SIGKILL, until the server ends.
-    kill(waiting.value().pid, SIGKILL);
+    waiting.value().kill();
     stopServers();
-    EXPECT_EQ(waitpid(waiting.value().pid, nullptr, 0), waiting.value().pid);
+    EXPECT_TRUE(waiting.value().reap(true));
     close(answers[0]);
 }
 
@@ -696,8 +738,10 @@ TEST_F(MountNamespaceTest, VolumeUnmountedWhileASlowShareHoldsTheSurveyIsNotRead
     const std::string later = makeDir("later");
     mountImage("later", later);
 
+    const QueryChildrenStarted before = queryChildrenStarted();
     auto model = makeLinuxDriveModel();
     model->refresh();
+    expectQueryChildrenSince(before, 1);
     auto slowIndex = indexOf(*model, slow);
     auto laterIndex = indexOf(*model, later);
     ASSERT_TRUE(slowIndex && laterIndex);
@@ -833,15 +877,22 @@ TEST_F(MountNamespaceTest, NeverAnsweringShareWaitsOnceAcrossRuns)
         EXPECT_LT(times[later], 1000) << "run " << later;
     }
     EXPECT_EQ(waitingQueries(queries), 1u);
+    EXPECT_EQ(claimEntries(queries).size(), 1u);
     EXPECT_EQ(readFileText("statfs-calls"), "1\n");
 
-    // The server goes away: its query ends, and the next run asks again.
+    // The server goes away: its query ends and removes its claim, with no run of the program
+    // left to see it, and the next run asks again.
     stopServersAndAwaitTheirQueries(queries);
     EXPECT_EQ(waitingQueries(queries), 0u);
+    for (int tries = 0; tries < 500 && !claimEntries(queries).empty(); ++tries) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(claimEntries(queries).empty()) << claimEntries(queries).front();
     std::istringstream answer(runChild(oneRun));
     int result = 0;
     answer >> result;
     EXPECT_EQ(result, ENOTCONN);
+    EXPECT_TRUE(claimEntries(queries).empty());
 }
 
 TEST_F(MountNamespaceTest, RefreshAsksAgainOnceTheWaitingQueryHasEnded)
