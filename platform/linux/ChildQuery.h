@@ -19,6 +19,6 @@ struct ChildTask {
 // mount, writes the answers and removes its claim's entry while it still holds it. Built in a
 // file of its own that calls nothing but the kernel and a few memory functions (a test reads
 // its symbols), since the child may share this process's memory.
-int runQueryChild(void* task);
+int runQueryChild(void* argument);
 
 } // namespace kestra::linuxos

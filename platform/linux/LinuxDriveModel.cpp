@@ -8,6 +8,7 @@
 #include "platform/linux/TextClean.h"
 #include "platform/linux/WaitingQueries.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -75,6 +76,7 @@ private:
 
     Drive* find(unsigned index);
     void startQuery(Drive& drive, Claim claim);
+    void awaitClaim(const Drive& wanted);
     const ErrorOr<MountAnswers>& answersOf(Drive& drive);
     const DiskFacts& diskFactsOf(Drive& drive);
     std::pair<int, HostVolume> findVolume(Drive& drive);
@@ -183,20 +185,40 @@ LinuxDriveModel::Drive* LinuxDriveModel::find(unsigned index)
     return found.get();
 }
 
+// Looks again at the claims of every drive that awaits one, in turn, until wanted's is taken or
+// the deadline has come: a claim let go of while another drive is waited for is taken then, and
+// its query runs meanwhile.
+void LinuxDriveModel::awaitClaim(const Drive& wanted)
+{
+    while (wanted.awaitingClaim) {
+        for (auto& slot : drives_) {
+            if (!slot || !slot->awaitingClaim) {
+                continue;
+            }
+            Drive& drive = *slot;
+            const auto look = std::min(deadline_, std::chrono::steady_clock::now() + WaitingQueries::retryEvery);
+            Claim claim;
+            const auto found = waiting_.claim(drive.mount.mountId, drive.mount.devno, look, claim);
+            if (found == WaitingQueries::Found::asked && std::chrono::steady_clock::now() < deadline_) {
+                continue;
+            }
+            drive.awaitingClaim = false;
+            if (found == WaitingQueries::Found::stuck || found == WaitingQueries::Found::asked) {
+                drive.answers = Error{"flock", ETIMEDOUT};
+            } else {
+                startQuery(drive, std::move(claim));
+            }
+        }
+    }
+}
+
 const ErrorOr<MountAnswers>& LinuxDriveModel::answersOf(Drive& drive)
 {
     if (drive.answers) {
         return *drive.answers;
     }
     if (drive.awaitingClaim) {
-        drive.awaitingClaim = false;
-        Claim claim;
-        const auto found = waiting_.claim(drive.mount.mountId, drive.mount.devno, deadline_, claim);
-        if (found == WaitingQueries::Found::stuck || found == WaitingQueries::Found::asked) {
-            drive.answers = Error{"flock", ETIMEDOUT};
-            return *drive.answers;
-        }
-        startQuery(drive, std::move(claim));
+        awaitClaim(drive);
         if (drive.answers) {
             return *drive.answers;
         }

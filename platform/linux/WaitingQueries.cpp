@@ -58,11 +58,6 @@ void Claim::drop()
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// How often a run looks again at a claim that is being asked now.
-constexpr auto retryEvery = 10ms;
-
 // Who may write in a folder besides its owner.
 constexpr mode_t othersMayEnter = 077;
 constexpr mode_t othersMayWrite = 022;

@@ -49,6 +49,9 @@ public:
     // Finds or makes the folder; where no place is safely ours, nothing is tracked.
     WaitingQueries();
 
+    // How often a run looks again at a claim that is being asked now.
+    static constexpr std::chrono::milliseconds retryEvery{10};
+
     enum class Found { claimed, asked, stuck, untracked };
     // claimed: claim holds the mount's entry, to be handed to the query. asked: another query
     // holds it, for less than the bound, and still did when deadline came (a deadline already

@@ -299,6 +299,17 @@ protected:
         queries = runtime + "/kestra";
     }
 
+    // /run, /dev/shm and /tmp of this namespace's own, empty tmpfs mounts as a system's are, so
+    // that claims made here stay here; the test's folder is made again in the new /tmp.
+    void usePrivateClaimPlaces()
+    {
+        mountAt("-t tmpfs -o size=1M,mode=0755 kestra-test-run", "/run");
+        mountAt("-t tmpfs -o size=1M,mode=1777 kestra-test-shm", "/dev/shm");
+        mountAt("-t tmpfs -o size=4M,mode=1777 kestra-test-tmp", "/tmp");
+        std::filesystem::create_directories(dir_);
+        ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    }
+
     // The FUSE servers killed: a request one of them had taken ends.
     void stopServers()
     {
@@ -914,6 +925,54 @@ TEST_F(MountNamespaceTest, RefreshAsksAgainOnceTheWaitingQueryHasEnded)
     EXPECT_EQ(model->allocation(*index, allocation), ENOTCONN);
 }
 
+// Two programs started 50 ms apart on a share that answers in 300 ms: the second finds the
+// first's query being asked, waits for it to end, then asks the share itself. Both show it.
+TEST_F(MountNamespaceTest, TwoRunsAtOnceOnASlowShareBothShowIt)
+{
+    std::string queries;
+    ASSERT_NO_FATAL_FAILURE(useRuntimeFolder(queries));
+    const std::string target = makeDir("slow");
+    startFuse("4096,1000,500,300", target, "fsname=host:/slow,subtype=sshfs");
+    const std::string command = KESTDOS_PROGRAM " /T";
+    std::FILE* first = popen(command.c_str(), "r");
+    ASSERT_NE(first, nullptr);
+    std::this_thread::sleep_for(50ms);
+    std::FILE* second = popen(command.c_str(), "r");
+    ASSERT_NE(second, nullptr);
+    for (std::FILE* run : {first, second}) {
+        const std::string report = readToEnd(dup(fileno(run)));
+        pclose(run);
+        EXPECT_NE(report.find("host:/slow"), std::string::npos) << report;
+    }
+    EXPECT_EQ(readFileText("statfs-calls"), "2\n");
+    EXPECT_TRUE(claimEntries(queries).empty());
+}
+
+// However many shares are dead, a survey waits one bound for them in all.
+TEST_F(MountNamespaceTest, ThreeDeadSharesTakeOneBound)
+{
+    std::string queries;
+    ASSERT_NO_FATAL_FAILURE(useRuntimeFolder(queries));
+    std::vector<std::string> targets;
+    for (const char* name : {"dead-a", "dead-b", "dead-c"}) {
+        targets.push_back(makeDir(name));
+        startFuse("stuck", targets.back(), std::string("fsname=host:/") + name + ",subtype=sshfs",
+                  std::string(name) + "-calls");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    auto model = makeLinuxDriveModel();
+    model->refresh();
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        auto index = indexOf(*model, target);
+        ASSERT_TRUE(index);
+        HostAllocation allocation;
+        EXPECT_EQ(model->allocation(*index, allocation), ETIMEDOUT);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * queryBound);
+    EXPECT_EQ(claimEntries(queries).size(), 3u);
+}
+
 TEST_F(MountNamespaceTest, ChrootOfAPlainFolderHasTheRootAsC)
 {
     const std::string root = makeDir("chroot");
@@ -991,7 +1050,7 @@ TEST_F(MountNamespaceTest, OrdinaryUserSeesLabelsAndSerials)
 // find its query still waiting and take an ordinary run's time; one query is left waiting.
 TEST_F(MountNamespaceTest, OrdinaryUserWaitsForADeadShareOnce)
 {
-    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    ASSERT_NO_FATAL_FAILURE(usePrivateClaimPlaces());
     const std::string target = makeDir("dead");
     startFuse("stuck", target, "fsname=host:/dead,subtype=sshfs,allow_other");
     std::vector<long> times;
@@ -1006,6 +1065,65 @@ TEST_F(MountNamespaceTest, OrdinaryUserWaitsForADeadShareOnce)
         EXPECT_LT(times[later], 1000) << "run " << later;
     }
     EXPECT_EQ(readFileText("statfs-calls"), "1\n");
+    // Without a runtime folder the claim lives in memory all the same: in /dev/shm.
+    EXPECT_EQ(claimEntries("/dev/shm/kestra-65534").size(), 1u);
+    stopServersAndAwaitTheirQueries("/dev/shm/kestra-65534");
+    for (int tries = 0; tries < 500 && !claimEntries("/dev/shm/kestra-65534").empty(); ++tries) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(claimEntries("/dev/shm/kestra-65534").empty());
+}
+
+struct SquatCase {
+    const char* name;
+    const char* place;  // what is there before the run, at the place
+    const char* made;   // own (the user's folder), folder, symlink or file of another user
+    const char* claims; // where the run's claim lives
+};
+
+// Another user made a place first: it is passed over for the next, neither followed nor
+// changed, and the claim still lives in memory.
+TEST_F(MountNamespaceTest, PlaceAnotherUserMadeFirstIsPassedOver)
+{
+    ASSERT_NO_FATAL_FAILURE(usePrivateClaimPlaces());
+    const std::string target = makeDir("dead");
+    startFuse("stuck", target, "fsname=host:/dead,subtype=sshfs,allow_other");
+    constexpr uid_t other = 12345;
+    const std::string elsewhere = "/tmp/elsewhere";
+    const SquatCase cases[] = {
+        {"the user's runtime folder", "/run/user/65534", "own", "/run/user/65534/kestra"},
+        {"a runtime folder of another user", "/run/user/65534", "folder", "/dev/shm/kestra-65534"},
+        {"a folder of another user", "/dev/shm/kestra-65534", "folder", "/tmp/kestra-65534"},
+        {"a symbolic link of another user", "/dev/shm/kestra-65534", "symlink", "/tmp/kestra-65534"},
+        {"a file of another user", "/dev/shm/kestra-65534", "file", "/tmp/kestra-65534"},
+    };
+    for (const SquatCase& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::error_code ignored;
+        for (const char* place : {"/run/user", "/dev/shm/kestra-65534", "/tmp/kestra-65534", "/tmp/elsewhere"}) {
+            std::filesystem::remove_all(place, ignored);
+        }
+        std::filesystem::create_directories("/run/user");
+        ASSERT_EQ(mkdir(elsewhere.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(elsewhere.c_str(), 0777), 0);
+        const std::string made = each.made;
+        if (made == "symlink") {
+            ASSERT_EQ(symlink(elsewhere.c_str(), each.place), 0);
+        } else if (made == "file") {
+            std::ofstream(each.place) << "";
+        } else {
+            ASSERT_EQ(mkdir(each.place, 0700), 0);
+        }
+        const uid_t owner = made == "own" ? 65534 : other;
+        ASSERT_EQ(lchown(each.place, owner, owner), 0);
+
+        static_cast<void>(reportAsOrdinaryUser());
+        EXPECT_EQ(claimEntries(each.claims).size(), 1u) << "no claim in " << each.claims;
+        EXPECT_TRUE(claimEntries(elsewhere).empty()) << "the link was followed";
+        struct stat left {};
+        ASSERT_EQ(lstat(each.place, &left), 0);
+        EXPECT_EQ(left.st_uid, owner);
+    }
 }
 
 TEST_F(MountNamespaceTest, MountPointLongerThanPathMaxIsStillADrive)
