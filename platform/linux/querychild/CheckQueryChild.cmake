@@ -2,8 +2,9 @@
 #
 # A query's child may run in the program's memory on the program's thread state: the code it
 # runs may call nothing of the C library (errno, locks, allocation, thread storage) beyond a
-# few memory functions, and may keep no data of its own. Fails on any other undefined symbol
-# and on any data symbol the object defines.
+# few memory functions, and may keep no data of its own. Fails on any other undefined symbol,
+# on any data symbol the object defines, and on any weak definition: the linker may take
+# another file's copy of it, built with other options, for the child's.
 cmake_policy(SET CMP0057 NEW)
 set(allowed memcpy memmove memset memcmp strlen)
 
@@ -28,12 +29,12 @@ foreach(object IN LISTS OBJECTS)
     endif()
   endforeach()
   foreach(line IN LISTS defined)
-    # posix format: name, type letter, value, size. Text is t, T or W; the compiler's own
-    # labels (.L) name its string constants; anything else is data.
+    # posix format: name, type letter, value, size. Text of its own is t or T; the compiler's
+    # own labels (.L) name its string constants; anything else is data or weak.
     if(line MATCHES "^([^ ]+) ([A-Za-z]) ")
       set(symbol "${CMAKE_MATCH_1}")
       set(type "${CMAKE_MATCH_2}")
-      if(NOT type MATCHES "^[tTwW]$" AND NOT symbol MATCHES "^\\.L")
+      if(NOT type MATCHES "^[tT]$" AND NOT symbol MATCHES "^\\.L")
         list(APPEND faults "defines ${symbol} (${type})")
       endif()
     endif()
