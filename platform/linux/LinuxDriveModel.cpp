@@ -294,14 +294,20 @@ std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
                 facts.fillFrom(record);
             }
         };
+        // Nobody keeps the cache current: where the kernel told neither label nor serial,
+        // nothing could show its record stale, and the device itself is asked first.
+        const bool cacheCheckable = facts.label || facts.serial;
         if (!facts.complete()) {
             fillFromRecord(BlockDevices::udevVolume(drive.device));
         }
-        if (!facts.complete()) {
+        if (!facts.complete() && cacheCheckable) {
             fillFromRecord(BlockDevices::blkidCacheVolume(drive.device));
         }
         if (!facts.complete()) {
             facts.fillFrom(probeDevice(drive));
+        }
+        if (!facts.complete() && !cacheCheckable) {
+            fillFromRecord(BlockDevices::blkidCacheVolume(drive.device));
         }
     }
     bool hasLabel = facts.label && !facts.label->empty();

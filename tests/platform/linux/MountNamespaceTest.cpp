@@ -1128,6 +1128,9 @@ TEST_F(MountNamespaceTest, CallsASandboxRefusesKeepEveryFigureOrMakeOnlyTheirDri
         {"ioctl", EPERM, uuid.c_str(), false},
         {"ioctl", ENOTTY, uuid.c_str(), false},
         {"ioctl", EPERM, btrfsInfo.c_str(), false},
+        // Every request refused: nothing of the kernel's can show the cache's record stale.
+        {"ioctl", EPERM, "-", false},
+        {"ioctl", ENOSYS, "-", false},
         {"flock", EPERM, "-", false},
         {"flock", ENOSYS, "-", false},
         {"pipe2", EPERM, "-", true},
