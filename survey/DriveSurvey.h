@@ -32,6 +32,9 @@ public:
     ByteCount remoteFree;
     std::uint8_t removableAnswer = 0;
     std::uint8_t remoteCount = 0;
+    // What the options made of sameListOption, kept by the first totals for every later pass.
+    char sameListGiven = 0;
+    bool totalsDone = false;
     char* scratch = nullptr;
     DriveRecord* firstRecord = nullptr;
     DriveRecord* lastRecord = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/pm/ListBox.h"
 
+#include "platform/pm/CellText.h"
 #include "platform/pm/PmAdditions.h"
 #include "platform/pm/PmMessages.h"
 #include "platform/pm/PmStyles.h"
@@ -32,9 +33,7 @@ public:
         }
         painter->setFont(option.font);
         painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        QRect textArea = option.rect.adjusted(listBox_.textStart(), 0, 0, 0);
-        painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          index.data(Qt::DisplayRole).toString());
+        drawCells(*painter, option.rect, listBox_.textStart(), index.data(Qt::DisplayRole).toString());
         if ((option.state & QStyle::State_HasFocus) != 0) {
             QPen dotted(palette.color(QPalette::Text), 1, Qt::DotLine);
             painter->setPen(dotted);
@@ -45,7 +44,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QFontMetrics metrics(option.font);
-        int width = listBox_.textStart() + metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 1;
+        int width = listBox_.textStart() + lineCells(index.data(Qt::DisplayRole).toString()) * cellWidth(option.font)
+            + 1;
         return QSize(width, metrics.height());
     }
 
@@ -55,7 +55,7 @@ private:
 
 } // namespace
 
-ListBox::ListBox(const DLGTITEM& item, QWidget* parent, int textIndent)
+ListBox::ListBox(const DLGTITEM& item, QWidget* parent)
     : QListWidget(parent)
     , Window(item.id)
 {
@@ -68,9 +68,14 @@ ListBox::ListBox(const DLGTITEM& item, QWidget* parent, int textIndent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
-    textStart_ = std::max(0, textIndent - frameWidth());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
+}
+
+void ListBox::setTextIndent(int textIndent)
+{
+    textStart_ = std::max(0, textIndent - frameWidth());
+    viewport()->update();
 }
 
 int ListBox::lineHeight() const

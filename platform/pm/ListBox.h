@@ -7,15 +7,17 @@
 
 namespace kestra::pm {
 
-// A single-selection list box of text lines. Its lines start textIndent pixels in from
-// the outer left edge, the frame included. The view shows a whole number of lines.
+// A single-selection list box of text lines, each laid out by cell (CellText.h). The view
+// shows a whole number of lines.
 class ListBox : public QListWidget, public Window {
 public:
-    ListBox(const DLGTITEM& item, QWidget* parent, int textIndent);
+    ListBox(const DLGTITEM& item, QWidget* parent);
 
     MRESULT message(ULONG msg, MPARAM mp1, MPARAM mp2) override;
     QWidget* widget() override { return this; }
 
+    // Lines start textIndent pixels in from the outer left edge, the frame included.
+    void setTextIndent(int textIndent);
     // Where an item's text begins, in viewport pixels.
     int textStart() const { return textStart_; }
     // Scrolls the view as a list box scrolls for a key: a line for the arrow keys, a page for

@@ -1,12 +1,14 @@
 #include "platform/pm/Slider.h"
 
 #include "platform/pm/Accessible.h"
+#include "platform/pm/Contrast.h"
 #include "platform/pm/PmMessages.h"
 #include "platform/pm/PmStyles.h"
 #include "platform/pm/PmWin.h"
 #include "platform/pm/PresentationSpace.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <qdrawutil.h>
@@ -164,8 +166,22 @@ void Slider::drawScale(QPainter& painter)
     }
 }
 
+QColor Slider::ribbonColour()
+{
+    QImage probe(1, 1, QImage::Format_ARGB32);
+    probe.fill(Qt::transparent);
+    QPainter painter(&probe);
+    PresentationSpace space(painter, 1);
+    const bool drawn = drawnByOwner(SDA_RIBBONSTRIP, QRect(0, 0, 1, 1), space);
+    painter.end();
+    return drawn && probe.pixelColor(0, 0).alpha() == 255 ? probe.pixelColor(0, 0)
+                                                          : palette().color(QPalette::Highlight);
+}
+
 void Slider::paintEvent(QPaintEvent*)
 {
+    // The empty part of the shaft is told from the ribbon by its colour too, not by the arm alone.
+    const QBrush empty(darkenedApart(palette().color(QPalette::Midlight), ribbonColour(), heldPartContrast));
     QPainter painter(this);
     PresentationSpace space(painter, height());
     const QPalette& colours = palette();
@@ -173,7 +189,7 @@ void Slider::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), colours.brush(QPalette::Window));
     }
     if (!drawnByOwner(SDA_SLIDERSHAFT, shaftRect(), space)) {
-        qDrawShadePanel(&painter, shaftRect(), colours, true, 1, &colours.brush(QPalette::Midlight));
+        qDrawShadePanel(&painter, shaftRect(), colours, true, 1, &empty);
     }
     if (!drawnByOwner(SDA_RIBBONSTRIP, ribbonRect(), space)) {
         painter.fillRect(ribbonRect(), colours.brush(QPalette::Highlight));

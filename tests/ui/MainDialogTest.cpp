@@ -1,3 +1,4 @@
+#include "platform/pm/Contrast.h"
 #include "platform/pm/ListBox.h"
 #include "platform/pm/PmAdditions.h"
 #include "platform/pm/Slider.h"
@@ -254,7 +255,8 @@ TEST(MainDialog, GaugeScaleAndGreenRibbon)
         QRect ribbon = gauge->ribbonRect();
         EXPECT_EQ(shown.pixelColor(ribbon.left() + 3, ribbon.center().y()), QColor(0, 255, 0));
         QPoint beyondArm(gauge->armRect().right() + 4, ribbon.center().y());
-        EXPECT_NE(shown.pixelColor(beyondArm), QColor(0, 255, 0));
+        EXPECT_GE(contrastRatio(shown.pixelColor(beyondArm), QColor(0, 255, 0)), 3.0)
+            << "the empty part stands apart from the ribbon by its colour";
         EXPECT_TRUE(gauge->rect().contains(ribbon));
     });
 }

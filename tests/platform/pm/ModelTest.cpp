@@ -6,6 +6,7 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,12 +14,13 @@
 namespace kestra::pm {
 namespace {
 
-TEST(DialogUnits, QuarterCharacterWideEighthHighFromTheLowerLeft)
+TEST(DialogUnits, QuarterLatinLetterWideEighthHighFromTheLowerLeft)
 {
     QFont font(QStringLiteral("DejaVu Sans"), 9);
     QFontMetricsF metrics(font);
     DialogUnits units(font);
-    EXPECT_EQ(units.x(400), qRound(metrics.averageCharWidth() * 100));
+    const QString latin = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(units.x(400), qRound(metrics.horizontalAdvance(latin) / 52 * 100));
     EXPECT_EQ(units.y(80), qRound(metrics.height() * 10));
     // In a dialog 100 units high a control at the bottom ends on the last pixel row.
     QRect bottom = units.rect(0, 0, 40, 14, 100);
@@ -33,6 +35,12 @@ TEST(DialogUnits, QuarterCharacterWideEighthHighFromTheLowerLeft)
         QRect above = units.rect(0, static_cast<SHORT>(x + 3), 10, 5, 100);
         EXPECT_EQ(above.bottom() + 1, below.top()) << x;
     }
+    // Narrowed to a width, the whole template fits it and the height stays.
+    DialogUnits narrowed = units.narrowedTo(437, 600);
+    EXPECT_LE(narrowed.x(437), 600);
+    EXPECT_GE(narrowed.x(437), 598);
+    EXPECT_EQ(narrowed.y(131), units.y(131));
+    EXPECT_EQ(units.narrowedTo(437, 5000).x(437), units.x(437)) << "never wider";
 }
 
 TEST(Presentation, FontNameSizeTakesTheSystemFixedFontAndNamedFaces)
@@ -41,6 +49,14 @@ TEST(Presentation, FontNameSizeTakesTheSystemFixedFontAndNamedFaces)
     QFont fixed = fontFromNameSize("10.System Monospaced", fallback);
     EXPECT_EQ(fixed.pointSize(), 10);
     EXPECT_TRUE(QFontInfo(fixed).fixedPitch());
+    // A desktop font chosen larger than the template's makes the template's text as large.
+    const QFont desktop = QGuiApplication::font();
+    QFont large = desktop;
+    large.setPointSize(20);
+    QGuiApplication::setFont(large);
+    EXPECT_EQ(fontFromNameSize("10.System Monospaced", fallback).pointSize(), 20);
+    EXPECT_EQ(fontFromNameSize("12.DejaVu Serif", fallback).pointSize(), 20);
+    QGuiApplication::setFont(desktop);
     QFont named = fontFromNameSize("12.DejaVu Serif", fallback);
     EXPECT_EQ(named.pointSize(), 12);
     EXPECT_EQ(named.family(), u"DejaVu Serif"_qs);
