@@ -3,6 +3,7 @@
 #include "platform/pm/PmWin.h"
 #include "report/ReportLayout.h"
 #include "ui/DriveWords.h"
+#include "ui/IsolatedNames.h"
 #include "ui/Templates.h"
 
 #include <string>
@@ -29,10 +30,11 @@ void WindowedReportSink::head(const char*, const char* captions, const char* rul
     WinSetWindowText(WinWindowFromID(survey_.dialogWindow, unitRulerId), ruler + 1);
 }
 
-USHORT WindowedReportSink::addLine(const char* line)
+USHORT WindowedReportSink::addLine(const std::string& line)
 {
+    const char* shown = line.empty() ? "" : line.c_str() + 1;
     return SHORT1FROMMR(WinSendMsg(WinWindowFromID(survey_.dialogWindow, reportListId), LM_INSERTITEM,
-                                   MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(line + 1)));
+                                   MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(shown)));
 }
 
 void WindowedReportSink::driveLine(char* line, bool holdsMaxFree, bool holdsMaxTotal)
@@ -47,7 +49,7 @@ void WindowedReportSink::driveLine(char* line, bool holdsMaxFree, bool holdsMaxT
         : driveWords(*record, line, survey_.messages.entry(unitNameEntry(survey_.unitOption)), holdsMaxTotal,
                      holdsMaxFree);
     putMarks(line, holdsMaxFree, holdsMaxTotal);
-    const USHORT row = addLine(line);
+    const USHORT row = addLine(record == nullptr ? std::string(line) : isolateNames(line, *record));
     const HWND list = WinWindowFromID(survey_.dialogWindow, reportListId);
     WinSendMsg(list, LM_SETITEMSPOKENTEXT, MPFROMSHORT(row), MPFROMP(spoken.c_str()));
     if (mountPoints_ != nullptr) {

@@ -33,6 +33,14 @@ int cellsOf(char32_t character)
     return cells < 0 ? 1 : cells;
 }
 
+CellRun& runFor(std::vector<CellRun>& runs, int cell, bool isolated)
+{
+    if (runs.empty() || runs.back().isolated != isolated || (!isolated && runs.back().cells > 0)) {
+        runs.push_back(CellRun{QString(), cell, 0, isolated});
+    }
+    return runs.back();
+}
+
 } // namespace
 
 std::vector<CellRun> cellRuns(const QString& line)
@@ -40,37 +48,65 @@ std::vector<CellRun> cellRuns(const QString& line)
     std::vector<CellRun> runs;
     int cell = 0;
     bool isolated = false;
-    auto runFor = [&runs, &cell](bool inIsolate) -> CellRun& {
-        if (runs.empty() || runs.back().isolated != inIsolate || (!inIsolate && runs.back().cells > 0)) {
-            runs.push_back(CellRun{QString(), cell, 0, inIsolate});
+    // The name that ended last, while the blanks after it are counted: its field.
+    std::size_t fieldRun = 0;
+    int fieldCharacters = -1;
+    int blanks = 0;
+    auto settleField = [&] {
+        if (fieldCharacters < 0) {
+            return;
         }
-        return runs.back();
+        CellRun& name = runs[fieldRun];
+        const int field = fieldCharacters + blanks;
+        while (name.cells > field && !name.text.isEmpty()) {
+            const char32_t last = name.text.toUcs4().back();
+            name.text.chop(QChar::requiresSurrogates(last) ? 2 : 1);
+            name.cells -= cellsOf(last);
+        }
+        cell = name.firstCell + std::max(field, name.cells);
+        fieldCharacters = -1;
+        blanks = 0;
     };
     for (char32_t character : line.toUcs4()) {
         if (character == firstStrongIsolate) {
+            settleField();
             isolated = true;
             runs.push_back(CellRun{QString(), cell, 0, true});
             continue;
         }
         if (character == popDirectionalIsolate) {
+            if (isolated && !runs.empty()) {
+                fieldRun = runs.size() - 1;
+                fieldCharacters = static_cast<int>(runs.back().text.toUcs4().size());
+            }
             isolated = false;
             continue;
         }
+        if (fieldCharacters >= 0 && character == u' ') {
+            ++blanks;
+            continue;
+        }
+        settleField();
         const int cells = cellsOf(character);
         // Outside a name every character with cells of its own is a run, so it stands in its
         // cell; one of no width joins the character before it.
-        CellRun& run = cells == 0 && !runs.empty() ? runs.back() : runFor(isolated);
+        CellRun& run = cells == 0 && !runs.empty() ? runs.back() : runFor(runs, cell, isolated);
         run.text += QString::fromUcs4(&character, 1);
         run.cells += cells;
         cell += cells;
     }
+    settleField();
     return runs;
 }
 
 int lineCells(const QString& line)
 {
     const std::vector<CellRun> runs = cellRuns(line);
-    return runs.empty() ? 0 : runs.back().firstCell + runs.back().cells;
+    int cells = 0;
+    for (const CellRun& run : runs) {
+        cells = std::max(cells, run.firstCell + run.cells);
+    }
+    return cells;
 }
 
 int cellWidth(const QFont& font)

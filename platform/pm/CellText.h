@@ -14,7 +14,10 @@ namespace kestra::pm {
 // it ends, whatever its glyph's width, so a glyph of another width or from a fallback font
 // cannot move a later column. A run between FIRST STRONG ISOLATE (U+2068) and POP DIRECTIONAL
 // ISOLATE (U+2069) is a name in a direction of its own: it keeps the cells its characters take
-// and is drawn as one text, ordered in its own direction, inside them.
+// and is drawn as one text, ordered in its own direction, inside them. A name and the blanks
+// after it are its field, padded by characters: the field keeps as many cells as it has
+// characters, so wide characters take their second cells from the blanks (and a name wider
+// than its field is cut between characters), and the column after it stays where it is.
 struct CellRun {
     QString text;
     int firstCell = 0;

@@ -166,32 +166,35 @@ void Slider::drawScale(QPainter& painter)
     }
 }
 
-QColor Slider::ribbonColour()
-{
-    QImage probe(1, 1, QImage::Format_ARGB32);
-    probe.fill(Qt::transparent);
-    QPainter painter(&probe);
-    PresentationSpace space(painter, 1);
-    const bool drawn = drawnByOwner(SDA_RIBBONSTRIP, QRect(0, 0, 1, 1), space);
-    painter.end();
-    return drawn && probe.pixelColor(0, 0).alpha() == 255 ? probe.pixelColor(0, 0)
-                                                          : palette().color(QPalette::Highlight);
-}
-
 void Slider::paintEvent(QPaintEvent*)
 {
-    // The empty part of the shaft is told from the ribbon by its colour too, not by the arm alone.
-    const QBrush empty(darkenedApart(palette().color(QPalette::Midlight), ribbonColour(), heldPartContrast));
     QPainter painter(this);
     PresentationSpace space(painter, height());
     const QPalette& colours = palette();
     if (!drawnByOwner(SDA_BACKGROUND, rect(), space)) {
         painter.fillRect(rect(), colours.brush(QPalette::Window));
     }
-    if (!drawnByOwner(SDA_SLIDERSHAFT, shaftRect(), space)) {
+    const bool shaftLeft = !drawnByOwner(SDA_SLIDERSHAFT, shaftRect(), space);
+    // The owner's ribbon goes onto a layer of its own first: the empty part of the shaft under
+    // it is told from the ribbon by its colour too, not by the arm alone.
+    QImage ribbon(size() * devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+    ribbon.setDevicePixelRatio(devicePixelRatio());
+    ribbon.fill(Qt::transparent);
+    QPainter onRibbon(&ribbon);
+    PresentationSpace ribbonSpace(onRibbon, height());
+    const bool ribbonDrawn = drawnByOwner(SDA_RIBBONSTRIP, ribbonRect(), ribbonSpace);
+    onRibbon.end();
+    const QPoint middle = ribbonRect().center() * devicePixelRatio();
+    const QColor ribbonColour = ribbonDrawn && ribbon.pixelColor(middle).alpha() == 255
+        ? ribbon.pixelColor(middle)
+        : colours.color(QPalette::Highlight);
+    if (shaftLeft) {
+        const QBrush empty(darkenedApart(colours.color(QPalette::Midlight), ribbonColour, heldPartContrast));
         qDrawShadePanel(&painter, shaftRect(), colours, true, 1, &empty);
     }
-    if (!drawnByOwner(SDA_RIBBONSTRIP, ribbonRect(), space)) {
+    if (ribbonDrawn) {
+        painter.drawImage(QPoint(0, 0), ribbon);
+    } else {
         painter.fillRect(ribbonRect(), colours.brush(QPalette::Highlight));
     }
     drawScale(painter);

@@ -47,8 +47,6 @@ private:
     int margin() const;
     bool drawnByOwner(LONG part, const QRect& area, PresentationSpace& space);
     void drawScale(QPainter& painter);
-    // What the ribbon is painted with: the owner's colour, else the highlight.
-    QColor ribbonColour();
 
     HWND owner_;
     bool ownerDraw_;

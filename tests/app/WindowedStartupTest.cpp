@@ -223,7 +223,7 @@ TEST(WindowedStartup, ListsARealVolumeWithItsLabelSerialFiguresAndMountPoint)
     });
 
     ASSERT_FALSE(line.isEmpty()) << "no line of the report list shows the mounted volume";
-    EXPECT_TRUE(line.contains(u"KESTRAUI     Ser.# 1A2B:3C4D")) << line.toStdString();
+    EXPECT_TRUE(line.contains(u"\u2068KESTRAUI\u2069     Ser.# 1A2B:3C4D")) << line.toStdString();
     line.replace(u'>', u' '); // whether or not the volume holds a mark
     const std::string shown = line.toStdString();
     EXPECT_EQ(line.mid(capacityColumn, static_cast<int>(capacity.size())).toStdString(), capacity) << shown;

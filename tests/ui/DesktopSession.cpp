@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,6 +130,11 @@ bool onPath(const char* program)
 
 } // namespace
 
+bool DesktopSession::installed()
+{
+    return onPath("Xvfb") && onPath("openbox");
+}
+
 DesktopSession::~DesktopSession()
 {
     stop(manager_);
@@ -139,12 +143,10 @@ DesktopSession::~DesktopSession()
 
 std::string DesktopSession::start(int width, int height)
 {
-    for (const char* program : {"Xvfb", "openbox"}) {
-        if (!onPath(program)) {
-            return std::string(program) + " is not installed";
-        }
+    if (!installed()) {
+        return "Xvfb or openbox is not installed";
     }
-    // A server of someone else's may take the display in the same moment: then try the next.
+    // A server of someone else's may answer on the display in the same moment: then try again.
     std::string why;
     for (int attempt = 0; attempt < 3; ++attempt) {
         why = startOnce(width, height);
@@ -160,45 +162,25 @@ std::string DesktopSession::start(int width, int height)
 std::string DesktopSession::startOnce(int width, int height)
 {
     const std::string screen = std::to_string(width) + 'x' + std::to_string(height) + "x24";
-    // Two servers started at once may both claim a display; the tests take turns choosing.
-    const int turn = ::open("/tmp/kestra-desktop-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (turn < 0 || ::flock(turn, LOCK_EX) != 0) {
-        return "cannot take a turn at choosing a display";
+    // The server picks a free display itself and writes its number once it takes connections.
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) {
+        return "cannot make a pipe for the display's number";
     }
-    for (; nextDisplay_ <= lastDisplay && server_ < 0; ++nextDisplay_) {
-        const std::string number = std::to_string(nextDisplay_);
-        struct stat lock {};
-        if (::stat(("/tmp/.X" + number + "-lock").c_str(), &lock) == 0) {
-            continue;
-        }
-        // The server writes its display's number once it takes connections; it ends at once
-        // when another took the display first.
-        int ready[2];
-        if (::pipe2(ready, O_CLOEXEC) != 0) {
-            break;
-        }
-        ::fcntl(ready[1], F_SETFD, 0);
-        server_ = spawn(
-            {"Xvfb", ':' + number, "-screen", "0", screen, "-nolisten", "tcp", "-displayfd", std::to_string(ready[1])},
-            {}, -1);
-        ::close(ready[1]);
-        char answer[16] = {};
-        const ssize_t got = ::read(ready[0], answer, sizeof answer - 1);
-        ::close(ready[0]);
-        // Someone else's server on the same number in another mount namespace (its own /tmp) can
-        // hold the abstract socket, where clients go first: the display must answer us.
-        if (server_ > 0 && got > 0 && std::string(answer, std::strcspn(answer, "\n")) == number
-            && serverAnswers(':' + number, width, height)) {
-            display_ = ':' + number;
-        } else {
-            stop(server_);
-        }
+    ::fcntl(ready[1], F_SETFD, 0);
+    server_ = spawn({"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-displayfd", std::to_string(ready[1])}, {},
+                    -1);
+    ::close(ready[1]);
+    char answer[16] = {};
+    const ssize_t got = server_ > 0 ? ::read(ready[0], answer, sizeof answer - 1) : -1;
+    ::close(ready[0]);
+    const std::string number(answer, std::strcspn(answer, "\n"));
+    // Someone else's server on the same number in another mount namespace (its own /tmp) can
+    // hold the abstract socket, where clients go first: the display must answer us.
+    if (server_ <= 0 || got <= 0 || number.empty() || !serverAnswers(':' + number, width, height)) {
+        return "Xvfb gave no display that answers with its screen";
     }
-    ::close(turn);
-    if (server_ < 0) {
-        return "no free X display from :" + std::to_string(firstDisplay) + " to :" + std::to_string(lastDisplay);
-    }
-    ++nextDisplay_;
+    display_ = ':' + number;
     char said[] = "/tmp/kestra-openbox-XXXXXX";
     const int saying = ::mkstemp(said);
     manager_ = spawn({"openbox"}, {{"DISPLAY", display_}}, saying, saying);
@@ -219,6 +201,23 @@ std::string DesktopSession::startOnce(int width, int height)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return "openbox did not take " + display_ + " within 30 s";
+}
+
+bool DesktopSession::setResources(const std::string& resources)
+{
+    xcb_connection_t* connection = xcb_connect(display_.c_str(), nullptr);
+    bool set = xcb_connection_has_error(connection) == 0;
+    if (set) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_void_cookie_t done = xcb_change_property_checked(
+            connection, XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+            static_cast<std::uint32_t>(resources.size()), resources.data());
+        xcb_generic_error_t* error = xcb_request_check(connection, done);
+        set = error == nullptr;
+        std::free(error);
+    }
+    xcb_disconnect(connection);
+    return set;
 }
 
 std::map<std::string, std::string> measure(const std::string& program, const std::vector<std::string>& arguments,
