@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -162,14 +163,16 @@ std::string DesktopSession::start(int width, int height)
 std::string DesktopSession::startOnce(int width, int height)
 {
     const std::string screen = std::to_string(width) + 'x' + std::to_string(height) + "x24";
-    // The server picks a free display itself and writes its number once it takes connections.
+    // The server picks a free display itself and writes its number once it takes connections; it
+    // does not reset when our probe of it, its first client, goes.
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) {
         return "cannot make a pipe for the display's number";
     }
     ::fcntl(ready[1], F_SETFD, 0);
-    server_ = spawn({"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-displayfd", std::to_string(ready[1])}, {},
-                    -1);
+    server_ = spawn(
+        {"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset", "-displayfd", std::to_string(ready[1])}, {},
+        -1);
     ::close(ready[1]);
     char answer[16] = {};
     const ssize_t got = server_ > 0 ? ::read(ready[0], answer, sizeof answer - 1) : -1;
@@ -221,7 +224,8 @@ bool DesktopSession::setResources(const std::string& resources)
 }
 
 std::map<std::string, std::string> measure(const std::string& program, const std::vector<std::string>& arguments,
-                                           const std::map<std::string, std::string>& changes, int& exitStatus)
+                                           const std::map<std::string, std::string>& changes, int& exitStatus,
+                                           std::string* errors)
 {
     std::map<std::string, std::string> measures;
     int output[2];
@@ -231,7 +235,9 @@ std::map<std::string, std::string> measure(const std::string& program, const std
     }
     std::vector<std::string> command{program};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    const int child = spawn(command, changes, output[1]);
+    char said[] = "/tmp/kestra-errors-XXXXXX";
+    const int saying = errors == nullptr ? -1 : ::mkstemp(said);
+    const int child = spawn(command, changes, output[1], saying);
     ::close(output[1]);
     std::string text;
     char buffer[4096];
@@ -242,6 +248,12 @@ std::map<std::string, std::string> measure(const std::string& program, const std
     int status = 0;
     if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
         exitStatus = WEXITSTATUS(status);
+    }
+    if (saying >= 0) {
+        ::close(saying);
+        std::ifstream written(said);
+        errors->assign(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>());
+        ::unlink(said);
     }
     std::stringstream lines(text);
     std::string line;

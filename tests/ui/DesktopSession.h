@@ -34,8 +34,10 @@ private:
 
 // Runs program with arguments and the environment changed by changes (a value of "" unsets);
 // answers what it wrote on standard output, one "name value..." line per measure, by name.
+// What it wrote on standard error goes to errors when given.
 std::map<std::string, std::string> measure(const std::string& program, const std::vector<std::string>& arguments,
-                                           const std::map<std::string, std::string>& changes, int& exitStatus);
+                                           const std::map<std::string, std::string>& changes, int& exitStatus,
+                                           std::string* errors = nullptr);
 
 // The numbers of a measure's value.
 std::vector<double> numbers(const std::string& value);

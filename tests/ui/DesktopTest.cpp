@@ -1,3 +1,4 @@
+#include "platform/pm/CellText.h"
 #include "platform/pm/Contrast.h"
 #include "platform/pm/ListBox.h"
 #include "tests/ui/DesktopSession.h"
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWindow>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 // The windows under a real window manager on an X server of the test's own: this program
 // runs itself with --window, in the environment each case wants (a scale, a platform theme),
@@ -121,6 +124,8 @@ int showWindow(int argc, char** argv)
     run.program.drives['D'].fsName = "sshfs";
     run.program.drives['D'].remote = true;
     run.program.drives['D'].label = "backup@nas:/srv/backup";
+    run.program.drives['E'].label = "\u30c7\u30fc\u30bf";             // "data", in wide characters
+    run.program.drives['F'].label = "\u05d2\u05d9\u05d1\u05d5\u05d9"; // "backup", right to left
     run.survey->sameListOption = 'S';
     run.run([&](QDialog& main) {
         sayRect("available", main.screen()->availableGeometry());
@@ -130,6 +135,29 @@ int showWindow(int argc, char** argv)
 
         auto* list = dynamic_cast<ListBox*>(control(main, 101));
         say("fixedPitch", {QFontInfo(list->font()).fixedPitch() ? 1.0 : 0.0});
+        say("points", {list->font().pointSizeF(), QApplication::font().pointSizeF()});
+        double outOfView = 0;
+        for (ULONG id : {101, 102, 103, 105, 107}) {
+            // A fractional scale may round the window's own size a pixel down.
+            if (!main.rect().adjusted(0, 0, 1, 1).contains(control(main, id)->geometry())) {
+                outOfView = id;
+            }
+        }
+        say("outOfView", {outOfView});
+        say("wholeLinesShown", {double(list->viewport()->height() / list->lineHeight())});
+        // Every drive line's serial in the same cell, whatever the label's characters.
+        std::set<int> serialCells;
+        for (int row = 0; row < list->count(); ++row) {
+            for (const CellRun& piece : cellRuns(list->item(row)->text())) {
+                if (piece.text == u"S"_qs && !piece.isolated) {
+                    serialCells.insert(piece.firstCell);
+                    break;
+                }
+            }
+        }
+        say("serialCells", {double(serialCells.size()), serialCells.empty() ? -1.0 : double(*serialCells.begin())});
+        // The captions keep in step with the list when it scrolls sideways.
+        list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
         QFontMetrics metrics(list->font());
         say("narrowAndWide",
             {double(metrics.horizontalAdvance(u"iiii"_qs)), double(metrics.horizontalAdvance(u"WWWW"_qs))});
@@ -196,15 +224,17 @@ protected:
     }
     void SetUp() override
     {
-        if (!why->empty()) {
-            GTEST_SKIP() << *why;
+        if (!DesktopSession::installed()) {
+            GTEST_SKIP() << "Xvfb or openbox is not installed";
         }
+        ASSERT_EQ(*why, "") << "the desktop could not be had";
     }
 
     std::map<std::string, std::vector<double>> runWindow(std::map<std::string, std::string> environment,
-                                                         const char* picture = nullptr)
+                                                         const char* picture = nullptr, DesktopSession* on = nullptr,
+                                                         std::string* errors = nullptr)
     {
-        environment["DISPLAY"] = session->display();
+        environment["DISPLAY"] = (on == nullptr ? session : on)->display();
         environment["QT_QPA_PLATFORM"] = "xcb";
         environment["LSAN_OPTIONS"] = "suppressions=" KESTRA_DESKTOP_LSAN;
         environment.emplace("QT_QPA_PLATFORMTHEME", "");
@@ -215,7 +245,7 @@ protected:
         }
         int status = -1;
         std::map<std::string, std::vector<double>> measures;
-        for (const auto& [name, value] : measure(selfPath, arguments, environment, status)) {
+        for (const auto& [name, value] : measure(selfPath, arguments, environment, status, errors)) {
             measures[name] = numbers(value);
         }
         EXPECT_EQ(status, 0);
@@ -253,6 +283,78 @@ TEST_F(Desktop, BothFramesLieWhollyOnTheUsableAreaFromItsLowerLeftAtEveryScale)
         EXPECT_LE(available.bottom() - main.bottom(), 8) << "the main frame stands at the bottom";
         EXPECT_LE(main.left() - available.left(), 8) << "and at the left";
     }
+}
+
+// qt6ct with the desktop's general font at a size of its own.
+std::string fontSizeFolder(int points)
+{
+    std::string folder = std::filesystem::temp_directory_path() / ("kestra-qt6ct-size-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder + "/qt6ct");
+    std::ofstream(folder + "/qt6ct/qt6ct.conf")
+        << "[Fonts]\ngeneral=\"DejaVu Sans," << points << ",-1,5,50,0,0,0,0,0\"\n";
+    return folder;
+}
+
+// The Japanese locale, generated for the test alone (LOCPATH), as the locales package makes it.
+std::string japaneseLocaleFolder()
+{
+    std::string folder = std::filesystem::temp_directory_path() / ("kestra-locale-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string make = "localedef -i ja_JP -f UTF-8 " + folder + "/ja_JP.UTF-8 2>/dev/null";
+    return std::system(make.c_str()) == 0 ? folder : std::string();
+}
+
+TEST_F(Desktop, TheWholeWindowIsOnTheUsableAreaOnEveryScreenScaleFontAndLocale)
+{
+    const std::string sized = fontSizeFolder(20);
+    const std::string japanese = japaneseLocaleFolder();
+    ASSERT_FALSE(japanese.empty()) << "localedef cannot make ja_JP.UTF-8 (package locales)";
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        std::map<std::string, std::string> environment;
+        const char* resources = "";
+    };
+    const Case cases[] = {
+        {"640x480", 640, 480, {}},
+        {"scale 1.75 on 1024x768", 1024, 768, {{"QT_SCALE_FACTOR", "1.75"}}},
+        {"scale 3 on 1920x1080", 1920, 1080, {{"QT_SCALE_FACTOR", "3"}}},
+        {"Xft.dpi 144 on 1024x768", 1024, 768, {}, "Xft.dpi:\t144\n"},
+        {"20-point font on 1280x1024", 1280, 1024, {{"QT_QPA_PLATFORMTHEME", "qt6ct"}, {"XDG_CONFIG_HOME", sized}}},
+        {"C on 1024x768", 1024, 768, {{"LANG", "C"}, {"LC_ALL", ""}}},
+        {"ja_JP on 1024x768", 1024, 768, {{"LANG", "ja_JP.UTF-8"}, {"LC_ALL", ""}, {"LOCPATH", japanese}}},
+    };
+    std::map<std::string, QRect> frames;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        DesktopSession screen;
+        ASSERT_EQ(screen.start(each.width, each.height), "");
+        if (*each.resources != '\0') {
+            ASSERT_TRUE(screen.setResources(each.resources));
+        }
+        const std::string picture = std::string("desktop-") + each.name + ".png";
+        auto measures = runWindow(each.environment, picture.c_str(), &screen);
+        const QRect available = rectOf(measures["available"]);
+        ASSERT_FALSE(available.isEmpty());
+        for (const char* frame : {"main", "help"}) {
+            const QRect whole = rectOf(measures[frame]);
+            ASSERT_GT(measures[std::string(frame) + "Margins"].at(0), 0) << frame << ": the window manager framed it";
+            EXPECT_TRUE(available.contains(whole))
+                << frame << " at " << whole.x() << ',' << whole.y() << ' ' << whole.width() << 'x' << whole.height();
+        }
+        frames[each.name] = rectOf(measures["main"]);
+        EXPECT_EQ(measures["outOfView"], std::vector<double>{0}) << "list, buttons and gauge inside the window";
+        ASSERT_GE(measures["wholeLinesShown"].at(0), 1);
+        const std::vector<double>& points = measures["points"];
+        ASSERT_EQ(points.size(), 2u);
+        EXPECT_GE(points[0], std::max(10.0, points[1])) << "the report's font never below the desktop's";
+        EXPECT_EQ(measures["serialCells"].at(0), 1) << "every serial in one column";
+    }
+    EXPECT_LE(frames["ja_JP on 1024x768"].width(), frames["C on 1024x768"].width() * 11 / 10)
+        << "dialog units from Latin letters, whatever the locale's font";
+    std::filesystem::remove_all(sized);
+    std::filesystem::remove_all(japanese);
 }
 
 TEST_F(Desktop, FramesAnnounceNoResizingAndTheHelpDialogHasItsTaskBarName)
