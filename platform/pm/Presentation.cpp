@@ -50,11 +50,16 @@ QFont fixedPitchFont(double points)
     if (QFontInfo(font).fixedPitch()) {
         return font;
     }
-    for (const QString& family : QFontDatabase::families()) {
+    // Only a face for Latin text will do, and only one that is fixed-pitch when loaded: some
+    // symbol faces (SignWriting, say) call themselves fixed-pitch and would leave every letter to
+    // a fallback font, and a generic name may stand for a proportional face.
+    for (const QString& family : QFontDatabase::families(QFontDatabase::Latin)) {
         if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family)) {
             QFont found(family);
             found.setPointSizeF(points);
-            return found;
+            if (QFontInfo(found).fixedPitch()) {
+                return found;
+            }
         }
     }
     static const bool said = [] {

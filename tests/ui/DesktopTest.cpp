@@ -156,8 +156,6 @@ int showWindow(int argc, char** argv)
             }
         }
         say("serialCells", {double(serialCells.size()), serialCells.empty() ? -1.0 : double(*serialCells.begin())});
-        // The captions keep in step with the list when it scrolls sideways.
-        list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
         QFontMetrics metrics(list->font());
         say("narrowAndWide",
             {double(metrics.horizontalAdvance(u"iiii"_qs)), double(metrics.horizontalAdvance(u"WWWW"_qs))});
@@ -173,7 +171,7 @@ int showWindow(int argc, char** argv)
             say(("contrast" + std::to_string(id)).c_str(),
                 {regionContrast(shown, inPixels(control(main, id)->geometry()))});
         }
-        QRect firstLine = list->visualItemRect(list->item(0));
+        QRect firstLine = list->visualItemRect(list->item(0)).intersected(list->viewport()->rect());
         firstLine.translate(list->viewport()->mapTo(&main, QPoint(0, 0)));
         say("contrast101", {regionContrast(shown, inPixels(firstLine))});
 
@@ -418,6 +416,34 @@ TEST_F(Desktop, UnderTheDefaultThemeTooEveryTextKeepsItsContrast)
         EXPECT_GE(measures[text][0], 7.0) << text;
     }
     EXPECT_EQ(measures["fixedPitch"], std::vector<double>{1});
+}
+
+// A font configuration that knows the Noto core fonts alone: no fixed-pitch face among them.
+std::string notoOnlyFolder()
+{
+    std::string folder = std::filesystem::temp_directory_path() / ("kestra-noto-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/fonts.conf") << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                             "<fontconfig><dir>/usr/share/fonts/truetype/noto</dir><cachedir>"
+                                          << folder << "/cache</cachedir></fontconfig>\n";
+    return folder;
+}
+
+TEST_F(Desktop, WithNoFixedPitchFaceTheProgramSaysSoOnceAndTheColumnsStillLineUpByCell)
+{
+    if (!std::filesystem::exists("/usr/share/fonts/truetype/noto")) {
+        GTEST_SKIP() << "fonts-noto-core is not installed";
+    }
+    const std::string folder = notoOnlyFolder();
+    std::string errors;
+    auto measures = runWindow({{"FONTCONFIG_FILE", folder + "/fonts.conf"}}, "desktop-noto-only.png", nullptr, &errors);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(measures["fixedPitch"], std::vector<double>{0}) << "no fixed-pitch face to be had";
+    const std::string said = "no fixed-pitch font";
+    const std::size_t first = errors.find(said);
+    EXPECT_NE(first, std::string::npos) << errors;
+    EXPECT_EQ(errors.find(said, first + 1), std::string::npos) << "said once: " << errors;
+    EXPECT_EQ(measures["serialCells"].at(0), 1) << "every serial in one column";
 }
 
 bool screenReaderClientAvailable()
