@@ -24,10 +24,15 @@ WindowedReportSink::WindowedReportSink(const WindowedSurvey& survey, const Mount
 {
 }
 
-void WindowedReportSink::head(const char*, const char* captions, const char* ruler)
+void WindowedReportSink::head(const char* unitCaption, const char* captions, const char* ruler)
 {
-    WinSetWindowText(WinWindowFromID(survey_.dialogWindow, columnCaptionsId), captions + 1);
-    WinSetWindowText(WinWindowFromID(survey_.dialogWindow, unitRulerId), ruler + 1);
+    const HWND captionsLine = WinWindowFromID(survey_.dialogWindow, columnCaptionsId);
+    const HWND rulerLine = WinWindowFromID(survey_.dialogWindow, unitRulerId);
+    WinSetWindowText(captionsLine, captions + 1);
+    WinSetWindowText(rulerLine, ruler + 1);
+    // A reader hears the captions' words and, for the ruler's dashes, the unit it marks.
+    WinSetSpokenName(captionsLine, textWords(captions).c_str());
+    WinSetSpokenName(rulerLine, textWords(unitCaption).c_str());
 }
 
 USHORT WindowedReportSink::addLine(const std::string& line)
@@ -73,7 +78,9 @@ void WindowedReportSink::totalsLine(const char* separator, const char* line, Tot
 void WindowedReportSink::grandTotalLine(const char*, char* line)
 {
     blankGrandTotalColumns(line);
-    WinSetWindowText(WinWindowFromID(survey_.dialogWindow, grandTotalLineId), line + 1);
+    const HWND grandTotal = WinWindowFromID(survey_.dialogWindow, grandTotalLineId);
+    WinSetWindowText(grandTotal, line + 1);
+    WinSetSpokenName(grandTotal, totalsWords(line, survey_.messages.entry(unitNameEntry(survey_.unitOption))).c_str());
 }
 
 void fillReport(WindowedSurvey& survey, const ByteMath& math, const MountPointLookup* mountPoints)

@@ -171,7 +171,7 @@ bool Dialog::scrollsList(QEvent* event)
         return false;
     }
     const auto* key = static_cast<QKeyEvent*>(event);
-    return (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && scrollList_->scrollForKey(key->key());
+    return (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && scrollList_->keyFromElsewhere(key->key());
 }
 
 bool Dialog::eventFilter(QObject* watched, QEvent* event)

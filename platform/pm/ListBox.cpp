@@ -1,5 +1,6 @@
 #include "platform/pm/ListBox.h"
 
+#include "platform/pm/Accessible.h"
 #include "platform/pm/CellText.h"
 #include "platform/pm/PmAdditions.h"
 #include "platform/pm/PmMessages.h"
@@ -58,6 +59,7 @@ private:
 ListBox::ListBox(const DLGTITEM& item, QWidget* parent)
     : QListWidget(parent)
     , Window(item.id)
+    , saidLines_(std::make_unique<SaidLines>(*this))
 {
     setItemDelegate(new LineDelegate(*this));
     itemDelegate()->setParent(this);
@@ -70,7 +72,10 @@ ListBox::ListBox(const DLGTITEM& item, QWidget* parent)
     setLineWidth(1);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
+    installAccessibleControls();
 }
+
+ListBox::~ListBox() = default;
 
 void ListBox::setTextIndent(int textIndent)
 {
@@ -101,37 +106,93 @@ bool ListBox::viewportEvent(QEvent* event)
     return handled;
 }
 
-bool ListBox::scrollForKey(int key)
+bool ListBox::keyFromElsewhere(int key)
 {
-    QScrollBar* vertical = verticalScrollBar();
-    QScrollBar* horizontal = horizontalScrollBar();
     switch (key) {
-    case Qt::Key_Up:
-        vertical->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        return true;
-    case Qt::Key_Down:
-        vertical->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        return true;
-    case Qt::Key_PageUp:
-        vertical->triggerAction(QAbstractSlider::SliderPageStepSub);
-        return true;
-    case Qt::Key_PageDown:
-        vertical->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        return true;
-    case Qt::Key_Home:
-        vertical->triggerAction(QAbstractSlider::SliderToMinimum);
-        return true;
-    case Qt::Key_End:
-        vertical->triggerAction(QAbstractSlider::SliderToMaximum);
-        return true;
     case Qt::Key_Left:
-        horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
         return true;
     case Qt::Key_Right:
-        horizontal->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (!hasFocus()) {
+            // The line the reader is to speak: the current one, else the first said one in view.
+            if (saidLines_->indexOfRow(currentRow()) < 0) {
+                const QModelIndex top = indexAt(QPoint(0, 0));
+                int row = top.isValid() ? top.row() : 0;
+                while (row < count() && saidLines_->indexOfRow(row) < 0) {
+                    ++row;
+                }
+                if (row < count()) {
+                    setCurrentRow(row);
+                }
+            }
+            setFocus(Qt::OtherFocusReason);
+            // Home and End say where they go; the others first show where the reader is.
+            if (key == Qt::Key_Home || key == Qt::Key_End) {
+                setCurrentIndex(moveCursor(key == Qt::Key_Home ? MoveHome : MoveEnd, Qt::NoModifier));
+            }
+            return true;
+        }
+        return false;
     default:
         return false;
+    }
+}
+
+QModelIndex ListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    QModelIndex to = QListWidget::moveCursor(action, modifiers);
+    // A silent line (a separator) is passed over, onwards in the direction of the move (back
+    // from the end for End).
+    const bool backwards = action == MoveUp || action == MovePageUp || action == MoveEnd || action == MovePrevious;
+    const int step = backwards ? -1 : 1;
+    int row = to.isValid() ? to.row() : currentRow();
+    while (row >= 0 && row < count() && saidLines_->indexOfRow(row) < 0) {
+        row += step;
+    }
+    if (row < 0 || row >= count()) {
+        return currentIndex();
+    }
+    return model()->index(row, 0);
+}
+
+void ListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // The list view's own announcement counts separators among the items; this one does not.
+    QAbstractItemView::currentChanged(current, previous);
+    saidLines_->announceFocus();
+}
+
+void ListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+}
+
+void ListBox::focusInEvent(QFocusEvent* event)
+{
+    QListWidget::focusInEvent(event);
+    saidLines_->announceFocus();
+}
+
+void ListBox::linesChanged()
+{
+    if (!announcing_) {
+        announcing_ = true;
+        // Once the whole report is in: one announcement for a survey.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                announcing_ = false;
+                saidLines_->announceChanges();
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -142,10 +203,12 @@ MRESULT ListBox::message(ULONG msg, MPARAM mp1, MPARAM mp2)
         auto place = static_cast<SHORT>(SHORT1FROMMP(mp1));
         int row = place == LIT_END || place < 0 || place > count() ? count() : place;
         insertItem(row, textFromPm(static_cast<PCSZ>(PVOIDFROMMP(mp2))));
+        linesChanged();
         return MRFROMSHORT(static_cast<USHORT>(row));
     }
     case LM_DELETEALL:
         clear();
+        linesChanged();
         return MRFROMLONG(TRUE);
     case LM_SETITEMTIPTEXT:
     case LM_SETITEMSPOKENTEXT:
@@ -157,6 +220,7 @@ MRESULT ListBox::message(ULONG msg, MPARAM mp1, MPARAM mp2)
         QString text = textFromPm(static_cast<PCSZ>(PVOIDFROMMP(mp2)));
         if (msg == LM_SETITEMSPOKENTEXT) {
             line->setData(Qt::AccessibleTextRole, text);
+            linesChanged();
         } else if (msg == LM_SETITEMDESCRIPTION) {
             line->setData(Qt::AccessibleDescriptionRole, text);
         } else {

@@ -156,6 +156,7 @@ std::string DesktopSession::start(int width, int height)
         }
         stop(manager_);
         stop(server_);
+        display_.clear();
     }
     return why;
 }
@@ -164,26 +165,41 @@ std::string DesktopSession::startOnce(int width, int height)
 {
     const std::string screen = std::to_string(width) + 'x' + std::to_string(height) + "x24";
     // The server picks a free display itself and writes its number once it takes connections; it
-    // does not reset when our probe of it, its first client, goes.
-    int ready[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0) {
-        return "cannot make a pipe for the display's number";
+    // does not reset when our probe of it, its first client, goes. Someone else's server on the
+    // same number in another mount namespace (its own /tmp) can hold the abstract socket, where
+    // clients go first: then the display must answer us, and a server that is not answered
+    // holds its number while the next one picks another.
+    std::vector<int> passedOver;
+    for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0) {
+            break;
+        }
+        ::fcntl(ready[1], F_SETFD, 0);
+        int server = spawn(
+            {"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset", "-displayfd", std::to_string(ready[1])},
+            {}, -1);
+        ::close(ready[1]);
+        char answer[16] = {};
+        const ssize_t got = server > 0 ? ::read(ready[0], answer, sizeof answer - 1) : -1;
+        ::close(ready[0]);
+        const std::string number(answer, std::strcspn(answer, "\n"));
+        if (got <= 0 || number.empty()) {
+            // Another server took the same display in the same moment: try again.
+            stop(server);
+        } else if (serverAnswers(':' + number, width, height)) {
+            server_ = server;
+            display_ = ':' + number;
+        } else {
+            passedOver.push_back(server);
+        }
     }
-    ::fcntl(ready[1], F_SETFD, 0);
-    server_ = spawn(
-        {"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset", "-displayfd", std::to_string(ready[1])}, {},
-        -1);
-    ::close(ready[1]);
-    char answer[16] = {};
-    const ssize_t got = server_ > 0 ? ::read(ready[0], answer, sizeof answer - 1) : -1;
-    ::close(ready[0]);
-    const std::string number(answer, std::strcspn(answer, "\n"));
-    // Someone else's server on the same number in another mount namespace (its own /tmp) can
-    // hold the abstract socket, where clients go first: the display must answer us.
-    if (server_ <= 0 || got <= 0 || number.empty() || !serverAnswers(':' + number, width, height)) {
+    for (int& server : passedOver) {
+        stop(server);
+    }
+    if (display_.empty()) {
         return "Xvfb gave no display that answers with its screen";
     }
-    display_ = ':' + number;
     char said[] = "/tmp/kestra-openbox-XXXXXX";
     const int saying = ::mkstemp(said);
     manager_ = spawn({"openbox"}, {{"DISPLAY", display_}}, saying, saying);

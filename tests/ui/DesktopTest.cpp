@@ -175,6 +175,9 @@ int showWindow(int argc, char** argv)
         firstLine.translate(list->viewport()->mapTo(&main, QPoint(0, 0)));
         say("contrast101", {regionContrast(shown, inPixels(firstLine))});
 
+        if (picture != nullptr) {
+            QGuiApplication::primaryScreen()->grabWindow(0).save(picturePath(("main-" + std::string(picture)).c_str()));
+        }
         bool helpSeen = false;
         onNextDialog([&](QDialog& help) {
             helpSeen = true;
