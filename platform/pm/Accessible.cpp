@@ -80,7 +80,11 @@ BOOL WinSetSpokenName(HWND window, PCSZ name)
     if (shown == nullptr) {
         return FALSE;
     }
-    shown->setAccessibleName(textFromPm(name));
+    // Only a name that changes is announced as changed.
+    const QString said = textFromPm(name);
+    if (shown->accessibleName() != said) {
+        shown->setAccessibleName(said);
+    }
     return TRUE;
 }
 

@@ -178,7 +178,9 @@ void ListBox::selectionChanged(const QItemSelection& selected, const QItemSelect
 void ListBox::focusInEvent(QFocusEvent* event)
 {
     QListWidget::focusInEvent(event);
-    saidLines_->announceFocus();
+    // After the list's own focus, which the window system announces once this returns.
+    QMetaObject::invokeMethod(
+        this, [this] { saidLines_->announceFocus(); }, Qt::QueuedConnection);
 }
 
 void ListBox::linesChanged()

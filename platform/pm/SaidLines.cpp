@@ -20,7 +20,7 @@ public:
     {
     }
 
-    bool isValid() const override { return !list_.isNull() && index_ < lines_->count(); }
+    bool isValid() const override { return !list_.isNull() && lines_->answers(index_); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return list_.isNull() ? nullptr : list_->window()->windowHandle(); }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
@@ -149,9 +149,14 @@ int SaidLines::count() const
     return static_cast<int>(saidRows().size());
 }
 
+bool SaidLines::answers(int index) const
+{
+    return index == goneAnnounced_ || (index >= 0 && index < count());
+}
+
 QAccessibleInterface* SaidLines::item(int index)
 {
-    if (index < 0 || index >= count()) {
+    if (!answers(index)) {
         return nullptr;
     }
     while (static_cast<int>(items_.size()) <= index) {
@@ -194,14 +199,16 @@ void SaidLines::announceChanges()
         announced_ = names;
         return;
     }
-    // Gone from the end first, while their items still answer; then the names; then the new.
+    // Gone from the end first, each answering while it is announced; then the names; then the new.
     for (std::size_t index = announced_.size(); index > names.size(); --index) {
-        QAccessibleInterface* gone = QAccessible::accessibleInterface(items_.at(index - 1));
+        goneAnnounced_ = static_cast<int>(index - 1);
+        QAccessibleInterface* gone = item(goneAnnounced_);
         if (gone != nullptr) {
             QAccessibleEvent event(gone, QAccessible::ObjectDestroyed);
             QAccessible::updateAccessibility(&event);
         }
     }
+    goneAnnounced_ = -1;
     announced_.resize(std::min(announced_.size(), names.size()));
     for (std::size_t index = 0; index < announced_.size(); ++index) {
         if (announced_[index] != names[index]) {

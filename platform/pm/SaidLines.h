@@ -21,6 +21,8 @@ public:
     SaidLines& operator=(const SaidLines&) = delete;
 
     int count() const;
+    // Whether the item of a said line answers: while it is one, and while its end is announced.
+    bool answers(int index) const;
     // The item of a said line, made on first use; nullptr past the end.
     QAccessibleInterface* item(int index);
     int indexOfItem(const QAccessibleInterface* item) const;
@@ -40,6 +42,7 @@ private:
     ListBox& list_;
     std::vector<QAccessible::Id> items_;
     std::vector<QString> announced_;
+    int goneAnnounced_ = -1;
 };
 
 // The list box's accessible interface, for the layer's factory.

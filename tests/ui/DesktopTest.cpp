@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSocketNotifier>
 #include <QWindow>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 // The windows under a real window manager on an X server of the test's own: this program
 // runs itself with --window, in the environment each case wants (a scale, a platform theme),
@@ -195,7 +197,10 @@ int showWindow(int argc, char** argv)
     return 0;
 }
 
-// The main dialog until something presses Quit (a screen reader's client, say), or 20 s.
+// The main dialog until something presses Quit (a screen reader's client, say), or 20 s. Lines on
+// standard input act as a user and the machine would: "down", "end" press the key where the
+// focus is; "mount" and "unmount" add or take away a large drive F: and survey again, as a
+// change of the mount table does; each is answered with "done" once the window has had it.
 int holdWindow(int argc, char** argv)
 {
     QApplication application(argc, argv);
@@ -203,6 +208,38 @@ int holdWindow(int argc, char** argv)
     run.program.drives = localDrives(3);
     run.program.drives['D'].label = "DATA";
     run.run([&](QDialog& main) {
+        QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+        std::string pending;
+        QObject::connect(&commands, &QSocketNotifier::activated, [&] {
+            char buffer[64];
+            const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got <= 0) {
+                commands.setEnabled(false);
+                return;
+            }
+            pending.append(buffer, static_cast<std::size_t>(got));
+            for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+                const std::string command = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                if (command == "down" || command == "end") {
+                    QTest::keyClick(QApplication::focusWidget(), command == "down" ? Qt::Key_Down : Qt::Key_End);
+                } else if (command == "mount" || command == "unmount") {
+                    if (command == "mount") {
+                        ScriptedDrive large;
+                        large.label = "LARGE";
+                        large.units = 9000000;
+                        large.unitsAvailable = 8000000;
+                        run.program.drives['F'] = large;
+                    } else {
+                        run.program.drives.erase('F');
+                    }
+                    WinSendMsg(handleFromWidget(&main), WM_COMMAND, MPFROMSHORT(102), MPVOID());
+                }
+                QTest::qWait(300); // the announcements go out from the event loop
+                std::printf("done\n");
+                std::fflush(stdout);
+            }
+        });
         std::printf("shown\n");
         std::fflush(stdout);
         static_cast<void>(QTest::qWaitFor([&] { return !main.isVisible(); }, 20000));
@@ -455,7 +492,7 @@ bool screenReaderClientAvailable()
         == 0;
 }
 
-TEST_F(Desktop, AScreenReaderSeesTheNamesTheGaugesValueAndEachDriveInWords)
+TEST_F(Desktop, AScreenReaderHearsWordsTheFocusOnALineAndEveryChangeOfTheList)
 {
     if (!screenReaderClientAvailable()) {
         GTEST_SKIP() << "no AT-SPI client here (dbus-run-session and python3-pyatspi)";
@@ -481,6 +518,30 @@ TEST_F(Desktop, AScreenReaderSeesTheNamesTheGaugesValueAndEachDriveInWords)
               "D:, capacity 4,100,096 thousands of bytes, free space 1,634,304 thousands of bytes, EXT4, label DATA, "
               "serial 1234:ABCD");
     EXPECT_EQ(found["description1"], "/mnt/disk1");
+    EXPECT_EQ(found["itemCount"], "3");
+    for (const char* actions : {"actions0", "actions1", "actions2"}) {
+        EXPECT_EQ(found[actions], "0") << "a line offers no action";
+    }
+    EXPECT_NE(found["labels"].find("Figures in thousands of bytes"), std::string::npos) << found["labels"];
+    EXPECT_EQ(found["labels"].find("--"), std::string::npos) << "no dashes said: " << found["labels"];
+    // The events a reader gets: the focus on a line for each key, the line's own name last.
+    auto lastFocus = [&](const char* step) {
+        const std::string& events = found[step];
+        const std::size_t at = events.rfind("focus: ");
+        return at == std::string::npos ? std::string() : events.substr(at, events.find(" | ", at) - at);
+    };
+    EXPECT_EQ(lastFocus("heardDown").rfind("focus: list item C:, capacity", 0), 0u) << found["heardDown"];
+    EXPECT_EQ(lastFocus("heardDownAgain").rfind("focus: list item D:, capacity", 0), 0u) << found["heardDownAgain"];
+    EXPECT_EQ(lastFocus("heardEnd").rfind("focus: list item E:, capacity", 0), 0u) << found["heardEnd"];
+    EXPECT_NE(found["heardMount"].find("object:children-changed:add list Drives"), std::string::npos)
+        << found["heardMount"];
+    EXPECT_NE(found["heardMount"].find("object:property-change:accessible-name list item"), std::string::npos)
+        << "the marks moved to the new drive: " << found["heardMount"];
+    EXPECT_EQ(found["itemCountMounted"], "4");
+    EXPECT_NE(found["heardUnmount"].find("object:children-changed:remove list Drives"), std::string::npos)
+        << found["heardUnmount"];
+    EXPECT_EQ(found["itemCountUnmounted"], "3");
+    EXPECT_EQ(found["helpName"], "KESTRA help") << "the help dialog is named apart from the main window";
     EXPECT_EQ(found["keysQuit"], QKeySequence(Qt::ALT | Qt::Key_Q).toString(QKeySequence::NativeText).toStdString());
     EXPECT_EQ(found["keysHelp"], QKeySequence(Qt::ALT | Qt::Key_H).toString(QKeySequence::NativeText).toStdString());
     EXPECT_EQ(found["exit"], "0") << "Quit pressed over AT-SPI ends the window";
