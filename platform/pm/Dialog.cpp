@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -242,7 +243,20 @@ ULONG Dialog::run(void* createParams)
             setWindowIconText(parentWidget()->windowIconText());
         }
         announceFixedFrame(*this);
-        exec();
+        if (parentWidget() != nullptr) {
+            // Modal to its owner alone, which gets no input while it is open.
+            setWindowModality(Qt::WindowModal);
+            exec();
+        } else {
+            // A window of the desktop's own has no owner to be modal to: the window manager is
+            // told no modal state, and its input is processed until WinDismissDlg all the same.
+            QEventLoop input;
+            connect(this, &QDialog::finished, &input, &QEventLoop::quit);
+            show();
+            if (!dismissed_) {
+                input.exec();
+            }
+        }
     }
     return result_;
 }

@@ -11,6 +11,7 @@
 #include "survey/WindowedSurvey.h"
 #include "tests/support/ByteCounts.h"
 #include "tests/support/LoopVolume.h"
+#include "tests/support/ShownDialog.h"
 #include "ui/Templates.h"
 #include "ui/WindowedProcess.h"
 
@@ -116,7 +117,7 @@ int runProgram(std::vector<std::string> arguments, std::vector<Event>& noted,
         }
         unitOptionAtDialog = windowedProcess().survey->unitOption;
         QTimer::singleShot(0, [&steps] {
-            QPointer<QDialog> main = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QPointer<QDialog> main = kestra::testing::shownDialog();
             if (main.isNull()) {
                 ADD_FAILURE() << "no main dialog shown";
                 return;

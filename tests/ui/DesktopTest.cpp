@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +101,37 @@ void sayMotifHints(const char* name, QWidget& window)
     std::free(atom);
 }
 
+// Whether a window tells the window manager it is modal (_NET_WM_STATE_MODAL).
+double saysModal(QWidget& window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr) {
+        return -1;
+    }
+    xcb_connection_t* connection = x11->connection();
+    auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply == nullptr ? xcb_atom_t{XCB_ATOM_NONE} : reply->atom;
+        std::free(reply);
+        return found;
+    };
+    const xcb_atom_t state = atom("_NET_WM_STATE");
+    const xcb_atom_t modal = atom("_NET_WM_STATE_MODAL");
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()), state, XCB_ATOM_ATOM, 0, 32),
+        nullptr);
+    bool found = false;
+    if (property != nullptr) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(property));
+        const int count = xcb_get_property_value_length(property) / static_cast<int>(sizeof(xcb_atom_t));
+        found = std::find(atoms, atoms + count, modal) != atoms + count;
+    }
+    std::free(property);
+    return found ? 1 : 0;
+}
+
 // Waits until the window manager has framed the window and the dialog has placed itself by it.
 void waitForFrame(QWidget& window)
 {
@@ -133,6 +165,7 @@ int showWindow(int argc, char** argv)
         sayRect("available", main.screen()->availableGeometry());
         measureFrame("main", main);
         sayMotifHints("mainMotif", main);
+        say("mainModal", {saysModal(main)});
         say("paletteWindowLightness", {double(QApplication::palette().color(QPalette::Window).lightness())});
 
         auto* list = dynamic_cast<ListBox*>(control(main, 101));
@@ -185,6 +218,7 @@ int showWindow(int argc, char** argv)
             helpSeen = true;
             measureFrame("help", help);
             sayMotifHints("helpMotif", help);
+            say("helpModal", {saysModal(help)});
             say("helpIconTextMatches", {help.windowIconText() == main.windowIconText() ? 1.0 : 0.0});
             if (picture != nullptr) {
                 QGuiApplication::primaryScreen()->grabWindow(0).save(picturePath(picture));
@@ -395,7 +429,7 @@ TEST_F(Desktop, TheWholeWindowIsOnTheUsableAreaOnEveryScreenScaleFontAndLocale)
     std::filesystem::remove_all(japanese);
 }
 
-TEST_F(Desktop, FramesAnnounceNoResizingAndTheHelpDialogHasItsTaskBarName)
+TEST_F(Desktop, FramesAnnounceNoResizingOnlyTheOwnedHelpIsModalAndItHasItsTaskBarName)
 {
     auto measures = runWindow({});
     constexpr std::uint32_t functionsAndDecorations = 3;
@@ -412,6 +446,8 @@ TEST_F(Desktop, FramesAnnounceNoResizingAndTheHelpDialogHasItsTaskBarName)
     EXPECT_NE(std::uint32_t(measures["mainMotif"].at(1)) & minimizeFunction, 0u);
     EXPECT_EQ(std::uint32_t(measures["helpMotif"].at(1)) & minimizeFunction, 0u);
     EXPECT_EQ(measures["helpIconTextMatches"], std::vector<double>{1});
+    EXPECT_EQ(measures["mainModal"], std::vector<double>{0}) << "no modal state without an owner";
+    EXPECT_EQ(measures["helpModal"], std::vector<double>{1}) << "help is modal to its owner";
 }
 
 // qt6ct with its dark colour scheme, and a proportional font named for the fixed-font role.
