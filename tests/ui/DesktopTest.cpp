@@ -132,6 +132,43 @@ double saysModal(QWidget& window)
     return found ? 1 : 0;
 }
 
+// The square sizes the window's icon property (_NET_WM_ICON) carries, in its order.
+void sayIconSizes(const char* name, QWidget& window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr) {
+        return;
+    }
+    xcb_connection_t* connection = x11->connection();
+    const char atomName[] = "_NET_WM_ICON";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, sizeof atomName - 1, atomName), nullptr);
+    if (atom == nullptr) {
+        return;
+    }
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()), atom->atom, XCB_ATOM_CARDINAL, 0,
+                         1 << 20),
+        nullptr);
+    std::vector<double> sizes;
+    if (property != nullptr) {
+        const auto* words = static_cast<const std::uint32_t*>(xcb_get_property_value(property));
+        const std::size_t count = static_cast<std::size_t>(xcb_get_property_value_length(property)) / 4;
+        for (std::size_t at = 0; at + 2 <= count;) {
+            sizes.push_back(words[at] == words[at + 1] ? words[at] : -1.0);
+            at += 2 + std::size_t{words[at]} * words[at + 1];
+        }
+    }
+    std::printf("%s", name);
+    for (double size : sizes) {
+        std::printf(" %g", size);
+    }
+    std::printf("\n");
+    std::free(property);
+    std::free(atom);
+}
+
 // Waits until the window manager has framed the window and the dialog has placed itself by it.
 void waitForFrame(QWidget& window)
 {
@@ -166,6 +203,7 @@ int showWindow(int argc, char** argv)
         measureFrame("main", main);
         sayMotifHints("mainMotif", main);
         say("mainModal", {saysModal(main)});
+        sayIconSizes("mainIconSizes", main);
         say("paletteWindowLightness", {double(QApplication::palette().color(QPalette::Window).lightness())});
 
         auto* list = dynamic_cast<ListBox*>(control(main, 101));
@@ -447,6 +485,12 @@ TEST_F(Desktop, FramesAnnounceNoResizingOnlyTheOwnedHelpIsModalAndItHasItsTaskBa
     EXPECT_EQ(std::uint32_t(measures["helpMotif"].at(1)) & minimizeFunction, 0u);
     EXPECT_EQ(measures["helpIconTextMatches"], std::vector<double>{1});
     EXPECT_EQ(measures["mainModal"], std::vector<double>{0}) << "no modal state without an owner";
+    const std::vector<double>& icons = measures["mainIconSizes"];
+    for (double size : {16, 22, 24, 32, 48, 64}) {
+        EXPECT_NE(std::find(icons.begin(), icons.end(), size), icons.end()) << "an icon of " << size << " pixels";
+    }
+    EXPECT_EQ(std::count_if(icons.begin(), icons.end(), [](double size) { return size > 64; }), 0)
+        << "larger icons come from the theme";
     EXPECT_EQ(measures["helpModal"], std::vector<double>{1}) << "help is modal to its owner";
 }
 
