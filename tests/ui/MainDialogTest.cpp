@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -74,6 +75,32 @@ TEST(MainDialog, RefreshReplacesTheList)
         ASSERT_EQ(lines.size(), 2);
         EXPECT_TRUE(lines[0].contains(u"RENAMED"));
         EXPECT_EQ(run.program.surveys, 2);
+    });
+}
+
+TEST(MainDialog, AShareThatDropsAndReturnsBringsTheTwoListsBack)
+{
+    WindowedRun run;
+    run.program.drives = localDrives(2);
+    ScriptedDrive share;
+    share.remote = true;
+    share.fsName = "cifs";
+    share.label = "//nas/share";
+    run.program.drives['S'] = share;
+    const auto blocks = [](QDialog& main) {
+        const QStringList lines = listLines(main);
+        return std::make_pair(lines.filter(u"total of the local drives"_qs).size(),
+                              lines.filter(u"total of the remote drives"_qs).size());
+    };
+    run.run([&](QDialog& main) {
+        EXPECT_EQ(blocks(main), std::make_pair(qsizetype{1}, qsizetype{1}));
+        run.program.drives.erase('S'); // a VPN blip
+        QTest::mouseClick(control(main, 102), Qt::LeftButton);
+        EXPECT_EQ(blocks(main), std::make_pair(qsizetype{0}, qsizetype{0})) << "one list without a remote drive";
+        run.program.drives['S'] = share;
+        QTest::mouseClick(control(main, 102), Qt::LeftButton);
+        EXPECT_EQ(blocks(main), std::make_pair(qsizetype{1}, qsizetype{1})) << "the share is back in its own list";
+        EXPECT_FALSE(listLines(main).filter(u"//nas/share"_qs).isEmpty());
     });
 }
 
@@ -229,6 +256,38 @@ TEST(MainDialog, CaptionsAndRulerStandOverTheListsFigureColumns)
             EXPECT_NEAR(columnX(ruler->geometry().left(), ruler->font(), ruler->text(), column), inList, 1.0) << column;
             EXPECT_NEAR(columnX(captions->geometry().left(), captions->font(), captions->text(), column), inList, 1.0)
                 << column;
+        }
+    });
+}
+
+TEST(MainDialog, CaptionsRulerAndGrandTotalScrollSidewaysInStepWithTheList)
+{
+    WindowedRun run;
+    run.program.drives = localDrives(2);
+    run.program.drives['C'].remote = true;
+    run.program.drives['C'].label = std::string(200, 'w');
+    run.run([&](QDialog& main) {
+        auto* list = dynamic_cast<ListBox*>(control(main, 101));
+        ASSERT_NE(list, nullptr);
+        QTest::qWait(20);
+        ASSERT_GT(list->horizontalScrollBar()->maximum(), 40);
+        for (ULONG id : {108, 110, 106}) {
+            QWidget* line = control(main, id);
+            const QImage before = line->grab().toImage();
+            list->horizontalScrollBar()->setValue(40);
+            const QImage after = line->grab().toImage();
+            list->horizontalScrollBar()->setValue(0);
+            int same = 0;
+            int columns = 0;
+            for (int x = 0; x + 40 < before.width(); x += 3) {
+                ++columns;
+                bool column = true;
+                for (int y = 0; y < before.height(); ++y) {
+                    column = column && after.pixel(x, y) == before.pixel(x + 40, y);
+                }
+                same += column ? 1 : 0;
+            }
+            EXPECT_EQ(same, columns) << id << ": moved by the list's 40 pixels";
         }
     });
 }
