@@ -151,7 +151,7 @@ int SaidLines::count() const
 
 bool SaidLines::answers(int index) const
 {
-    return index == goneAnnounced_ || (index >= 0 && index < count());
+    return index >= 0 && (index == goneAnnounced_ || index < count());
 }
 
 QAccessibleInterface* SaidLines::item(int index)
