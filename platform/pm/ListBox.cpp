@@ -166,12 +166,15 @@ QModelIndex ListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modif
 void ListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     // The list view's own announcement counts separators among the items; this one does not.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): QListView's own adds only that announcement
     QAbstractItemView::currentChanged(current, previous);
     saidLines_->announceFocus();
 }
 
 void ListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
+    // As for the current line: the list view's announcement of a selection counts separators.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): QListView's own adds only that announcement
     QAbstractItemView::selectionChanged(selected, deselected);
 }
 

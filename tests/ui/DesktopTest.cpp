@@ -217,7 +217,8 @@ int showWindow(int argc, char** argv)
             }
         }
         say("outOfView", {outOfView});
-        say("wholeLinesShown", {double(list->viewport()->height() / list->lineHeight())});
+        const int wholeLines = list->viewport()->height() / list->lineHeight();
+        say("wholeLinesShown", {double(wholeLines)});
         // Every drive line's serial in the same cell, whatever the label's characters.
         std::set<int> serialCells;
         for (int row = 0; row < list->count(); ++row) {

@@ -86,7 +86,13 @@ def step(window, command, label):
     window.stdin.write(command + "\n")
     window.stdin.flush()
     window.stdout.readline()  # "done"
-    pump(0.5)
+    # Until the bus has been quiet a while: on a busy machine the events come late.
+    deadline = time.monotonic() + 8
+    count, quiet_since = -1, time.monotonic()
+    while time.monotonic() < deadline and time.monotonic() - quiet_since < 1.0:
+        if len(heard) != count:
+            count, quiet_since = len(heard), time.monotonic()
+        pump(0.1)
     print(label, " | ".join(heard))
 
 
