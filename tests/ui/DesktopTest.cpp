@@ -270,7 +270,7 @@ int showWindow(int argc, char** argv)
     return 0;
 }
 
-// The main dialog until something presses Quit (a screen reader's client, say), or 20 s. Lines on
+// The main dialog until something presses Quit (a screen reader's client, say), or 60 s. Lines on
 // standard input act as a user and the machine would: "down", "end" press the key where the
 // focus is; "mount" and "unmount" add or take away a large drive F: and survey again, as a
 // change of the mount table does; each is answered with "done" once the window has had it.
@@ -315,7 +315,7 @@ int holdWindow(int argc, char** argv)
         });
         std::printf("shown\n");
         std::fflush(stdout);
-        static_cast<void>(QTest::qWaitFor([&] { return !main.isVisible(); }, 20000));
+        static_cast<void>(QTest::qWaitFor([&] { return !main.isVisible(); }, 60000));
     });
     return 0;
 }

@@ -86,10 +86,11 @@ def step(window, command, label):
     window.stdin.write(command + "\n")
     window.stdin.flush()
     window.stdout.readline()  # "done"
-    # Until the bus has been quiet a while: on a busy machine the events come late.
-    deadline = time.monotonic() + 8
-    count, quiet_since = -1, time.monotonic()
-    while time.monotonic() < deadline and time.monotonic() - quiet_since < 1.0:
+    # Until the bus has been quiet a while after the first event: on a busy machine the events
+    # come late.
+    deadline = time.monotonic() + 15
+    count, quiet_since = 0, time.monotonic()
+    while time.monotonic() < deadline and (not heard or time.monotonic() - quiet_since < 1.5):
         if len(heard) != count:
             count, quiet_since = len(heard), time.monotonic()
         pump(0.1)
@@ -99,10 +100,11 @@ def step(window, command, label):
 def main():
     program = sys.argv[1]
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    # Listening before the window starts, so it knows from its start what a reader wants.
+    pyatspi.Registry.registerEventListener(listen, *EVENTS)
     window = subprocess.Popen([program, "--hold"], env=environment, stdin=subprocess.PIPE,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     try:
-        pyatspi.Registry.registerEventListener(listen, *EVENTS)
         window.stdout.readline()  # "shown"
         name = os.path.basename(program)
         app = wait_for(lambda: application(name))
