@@ -1,3 +1,4 @@
+#include "platform/pm/CellText.h"
 #include "platform/pm/DialogUnits.h"
 #include "platform/pm/Menu.h"
 #include "platform/pm/PmStyles.h"
@@ -41,6 +42,44 @@ TEST(DialogUnits, QuarterLatinLetterWideEighthHighFromTheLowerLeft)
     EXPECT_GE(narrowed.x(437), 598);
     EXPECT_EQ(narrowed.y(131), units.y(131));
     EXPECT_EQ(units.narrowedTo(437, 5000).x(437), units.x(437)) << "never wider";
+}
+
+// The cell where a line's first plain character c stands.
+int cellOf(const QString& line, QChar c)
+{
+    for (const CellRun& run : cellRuns(line)) {
+        if (!run.isolated && run.text.startsWith(c)) {
+            return run.firstCell;
+        }
+    }
+    return -1;
+}
+
+TEST(CellText, ColumnsByCellWideCharactersTakingTheBlanksOfTheirField)
+{
+    struct Case {
+        const char16_t* line;
+        int serialCell;
+        const char* what;
+    };
+    const Case cases[] = {
+        {u"\u2068DATA\u2069       S", 11, "Latin name"},
+        {u"\u2068\u30c7\u30fc\u30bf\u2069        S", 11, "wide characters take their second cells from the blanks"},
+        {u"\u2068\u05d2\u05d9\u05d1\u05d5\u05d9\u2069      S", 11, "right to left"},
+        {u"\u2068e\u0301\u2069         S", 11, "a combining character has no cell, but is a character"},
+        {u"\u2068\u30c7\u30fc\u30bf\u30c7\u30fc\u30bf\u2069 S", 7, "a name wider than its field is cut"},
+        {u"e\u0301S", 1, "outside a name too"},
+    };
+    for (const Case& each : cases) {
+        const QString line = QString::fromUtf16(each.line);
+        EXPECT_EQ(cellOf(line, u'S'), each.serialCell) << each.what;
+    }
+    const std::vector<CellRun> cut = cellRuns(QString::fromUtf16(cases[4].line));
+    ASSERT_FALSE(cut.empty());
+    EXPECT_EQ(cut.front().text, QString::fromUtf16(u"\u30c7\u30fc\u30bf")) << "cut between characters";
+    EXPECT_EQ(cut.front().cells, 6);
+    EXPECT_TRUE(cut.front().isolated);
+    EXPECT_EQ(lineCells(u"\u30c7x"_qs), 3);
 }
 
 TEST(Presentation, FontNameSizeTakesTheSystemFixedFontAndNamedFaces)
