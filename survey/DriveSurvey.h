@@ -35,6 +35,9 @@ public:
     // 1 when a total of the last totals pass stopped at the largest ByteCount: its figures
     // are then no longer exact.
     std::uint8_t totalsCapped = 0;
+    // What the options made of sameListOption, kept by the first totals for every later pass.
+    char sameListGiven = 0;
+    bool totalsDone = false;
     char* scratch = nullptr;
     DriveRecord* firstRecord = nullptr;
     DriveRecord* lastRecord = nullptr;

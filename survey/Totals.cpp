@@ -87,9 +87,13 @@ void computeTotals(const ByteMath& math, DriveSurvey& survey)
             ++survey.remoteCount;
         }
     }
-    if (survey.remoteCount == 0) {
-        survey.sameListOption = 'S';
+    // The list follows the drives of this pass: a remote drive that returns brings the two
+    // lists back. Only a single list asked for in the options stays for the run.
+    if (!survey.totalsDone) {
+        survey.totalsDone = true;
+        survey.sameListGiven = survey.sameListOption;
     }
+    survey.sameListOption = survey.remoteCount == 0 ? 'S' : survey.sameListGiven;
 }
 
 } // namespace kestra

@@ -84,3 +84,12 @@ std::string totalsWords(const char* line, const char* unitName)
 }
 
 } // namespace kestra
+
+namespace kestra {
+
+std::string textWords(const char* text)
+{
+    return std::strlen(text) > 0 ? words(text + 1) : std::string();
+}
+
+} // namespace kestra

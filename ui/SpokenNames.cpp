@@ -22,6 +22,8 @@ void nameMainControls(HWND dialog)
 
 void nameHelpControls(HWND dialog)
 {
+    // Its title bar is the main window's; a reader tells the two apart by this name.
+    WinSetSpokenName(dialog, "KESTRA help");
     WinSetSpokenName(WinWindowFromID(dialog, iconId), iconName);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/pm/PmWin.h"
 #include "report/ReportLayout.h"
 #include "ui/DriveWords.h"
+#include "ui/IsolatedNames.h"
 #include "ui/Templates.h"
 
 #include <string>
@@ -23,16 +24,22 @@ WindowedReportSink::WindowedReportSink(const WindowedSurvey& survey, const Mount
 {
 }
 
-void WindowedReportSink::head(const char*, const char* captions, const char* ruler)
+void WindowedReportSink::head(const char* unitCaption, const char* captions, const char* ruler)
 {
-    WinSetWindowText(WinWindowFromID(survey_.dialogWindow, columnCaptionsId), captions + 1);
-    WinSetWindowText(WinWindowFromID(survey_.dialogWindow, unitRulerId), ruler + 1);
+    const HWND captionsLine = WinWindowFromID(survey_.dialogWindow, columnCaptionsId);
+    const HWND rulerLine = WinWindowFromID(survey_.dialogWindow, unitRulerId);
+    WinSetWindowText(captionsLine, captions + 1);
+    WinSetWindowText(rulerLine, ruler + 1);
+    // A reader hears the captions' words and, for the ruler's dashes, the unit it marks.
+    WinSetSpokenName(captionsLine, textWords(captions).c_str());
+    WinSetSpokenName(rulerLine, textWords(unitCaption).c_str());
 }
 
-USHORT WindowedReportSink::addLine(const char* line)
+USHORT WindowedReportSink::addLine(const std::string& line)
 {
+    const char* shown = line.empty() ? "" : line.c_str() + 1;
     return SHORT1FROMMR(WinSendMsg(WinWindowFromID(survey_.dialogWindow, reportListId), LM_INSERTITEM,
-                                   MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(line + 1)));
+                                   MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(shown)));
 }
 
 void WindowedReportSink::driveLine(char* line, bool holdsMaxFree, bool holdsMaxTotal)
@@ -47,7 +54,7 @@ void WindowedReportSink::driveLine(char* line, bool holdsMaxFree, bool holdsMaxT
         : driveWords(*record, line, survey_.messages.entry(unitNameEntry(survey_.unitOption)), holdsMaxTotal,
                      holdsMaxFree);
     putMarks(line, holdsMaxFree, holdsMaxTotal);
-    const USHORT row = addLine(line);
+    const USHORT row = addLine(record == nullptr ? std::string(line) : isolateNames(line, *record));
     const HWND list = WinWindowFromID(survey_.dialogWindow, reportListId);
     WinSendMsg(list, LM_SETITEMSPOKENTEXT, MPFROMSHORT(row), MPFROMP(spoken.c_str()));
     if (mountPoints_ != nullptr) {
@@ -71,7 +78,9 @@ void WindowedReportSink::totalsLine(const char* separator, const char* line, Tot
 void WindowedReportSink::grandTotalLine(const char*, char* line)
 {
     blankGrandTotalColumns(line);
-    WinSetWindowText(WinWindowFromID(survey_.dialogWindow, grandTotalLineId), line + 1);
+    const HWND grandTotal = WinWindowFromID(survey_.dialogWindow, grandTotalLineId);
+    WinSetWindowText(grandTotal, line + 1);
+    WinSetSpokenName(grandTotal, totalsWords(line, survey_.messages.entry(unitNameEntry(survey_.unitOption))).c_str());
 }
 
 void fillReport(WindowedSurvey& survey, const ByteMath& math, const MountPointLookup* mountPoints)

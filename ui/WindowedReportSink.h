@@ -6,6 +6,8 @@
 #include "survey/WindowedSurvey.h"
 #include "ui/MountPointLookup.h"
 
+#include <string>
+
 namespace kestra {
 
 // Places the composed report in the main dialog: the lines in list box 101, the captions in
@@ -23,8 +25,8 @@ public:
     void grandTotalLine(const char* separator, char* line) override;
 
 private:
-    // Appends the line to the report list; answers its row.
-    pm::USHORT addLine(const char* line);
+    // Appends the line (with its hidden first character) to the report list; answers its row.
+    pm::USHORT addLine(const std::string& line);
 
     const WindowedSurvey& survey_;
     const MountPointLookup* mountPoints_;

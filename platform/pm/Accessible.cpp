@@ -1,6 +1,8 @@
 #include "platform/pm/Accessible.h"
 
+#include "platform/pm/ListBox.h"
 #include "platform/pm/PmAdditions.h"
+#include "platform/pm/SaidLines.h"
 #include "platform/pm/Slider.h"
 #include "platform/pm/WidgetHandles.h"
 
@@ -54,6 +56,9 @@ private:
 
 QAccessibleInterface* layerControl(const QString&, QObject* object)
 {
+    if (auto* list = dynamic_cast<ListBox*>(object)) {
+        return listAccessible(list);
+    }
     auto* slider = dynamic_cast<Slider*>(object);
     return slider == nullptr ? nullptr : new GaugeAccessible(slider);
 }
@@ -75,7 +80,11 @@ BOOL WinSetSpokenName(HWND window, PCSZ name)
     if (shown == nullptr) {
         return FALSE;
     }
-    shown->setAccessibleName(textFromPm(name));
+    // Only a name that changes is announced as changed.
+    const QString said = textFromPm(name);
+    if (shown->accessibleName() != said) {
+        shown->setAccessibleName(said);
+    }
     return TRUE;
 }
 

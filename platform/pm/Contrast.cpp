@@ -25,4 +25,19 @@ double contrastRatio(const QColor& first, const QColor& second)
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
+QColor darkenedApart(const QColor& colour, const QColor& against, double ratio)
+{
+    constexpr int steps = 64;
+    for (int step = 0; step < steps; ++step) {
+        const double kept = 1.0 - static_cast<double>(step) / steps;
+        const QColor darker = QColor::fromRgbF(static_cast<float>(colour.redF() * kept),
+                                               static_cast<float>(colour.greenF() * kept),
+                                               static_cast<float>(colour.blueF() * kept));
+        if (contrastRatio(darker, against) >= ratio) {
+            return darker;
+        }
+    }
+    return QColor(Qt::black);
+}
+
 } // namespace kestra::pm

@@ -12,10 +12,13 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QWindow>
 #include <algorithm>
 
@@ -51,6 +54,7 @@ Qt::WindowFlags windowFlagsFor(ULONG frameFlags, bool owned)
 Dialog::Dialog(const DLGTEMPLATE& dialogTemplate, PFNWP procedure, QWidget* owner)
     : QDialog(owner)
     , Window(dialogTemplate.frame.id)
+    , template_(dialogTemplate)
     , procedure_(procedure)
 {
     const DLGTITEM& frame = dialogTemplate.frame;
@@ -58,22 +62,19 @@ Dialog::Dialog(const DLGTEMPLATE& dialogTemplate, PFNWP procedure, QWidget* owne
     setWindowFlags(windowFlagsFor(frameFlags, owner != nullptr));
     setWindowTitle(textFromPm(frame.text));
     applyPresParams(*this, frame.presParams);
-    DialogUnits units(font());
     for (const DLGTITEM& item : dialogTemplate.children) {
-        createChild(item, units, frame.cy);
+        createChild(item);
     }
     if ((frameFlags & FCF_SYSMENU) != 0) {
         systemMenu_ = makeSystemMenu(frameFlags, frame.style);
     }
-    setFixedSize(units.x(frame.cx), units.y(frame.cy));
-    fromLeft_ = units.x(frame.x);
-    fromBottom_ = units.y(frame.y);
+    keepInStepWithList();
     place();
 }
 
 Dialog::~Dialog() = default;
 
-void Dialog::createChild(const DLGTITEM& item, const DialogUnits& units, SHORT dialogCy)
+void Dialog::createChild(const DLGTITEM& item)
 {
     Window* child = nullptr;
     switch (item.windowClass) {
@@ -84,7 +85,7 @@ void Dialog::createChild(const DLGTITEM& item, const DialogUnits& units, SHORT d
         child = new StaticText(item, this);
         break;
     case WC_LISTBOX:
-        child = new ListBox(item, this, units.x(item.x + 1) - units.x(item.x));
+        child = new ListBox(item, this);
         break;
     case WC_SLIDER:
         child = new Slider(item, this, handle());
@@ -94,20 +95,73 @@ void Dialog::createChild(const DLGTITEM& item, const DialogUnits& units, SHORT d
     }
     QWidget* shown = child->widget();
     applyPresParams(*shown, item.presParams);
-    QRect area = units.rect(item.x, item.y, item.cx, item.cy, dialogCy);
-    auto* icon = dynamic_cast<StaticText*>(child);
-    if (icon != nullptr && icon->showsIcon()) {
-        // An icon static takes the icon's size and keeps its lower-left corner.
-        area = QRect(area.left(), area.bottom() + 1 - systemIconSize, systemIconSize, systemIconSize);
-    }
-    shown->setGeometry(area);
     shown->setVisible((item.style & WS_VISIBLE) != 0);
     shown->installEventFilter(this);
     auto* list = dynamic_cast<ListBox*>(child);
     if (list != nullptr && (item.style & WS_TABSTOP) == 0 && scrollList_ == nullptr) {
         scrollList_ = list;
+        scrollItem_ = &item;
     }
     children_.push_back(child);
+    childItems_.push_back(&item);
+}
+
+// Statics in the list's font, over or under it, are lines of the same report: they are laid
+// out by cell as its lines are and scroll sideways with it.
+void Dialog::keepInStepWithList()
+{
+    if (scrollList_ == nullptr) {
+        return;
+    }
+    std::vector<StaticText*> inStep;
+    for (Window* child : children_) {
+        auto* text = dynamic_cast<StaticText*>(child);
+        if (text != nullptr && !text->showsIcon() && text->font() == scrollList_->font()) {
+            text->showCells(0);
+            inStep.push_back(text);
+        }
+    }
+    connect(scrollList_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [inStep](int shift) {
+        for (StaticText* text : inStep) {
+            text->showCells(shift);
+        }
+    });
+}
+
+void Dialog::layOut(QSize room)
+{
+    const DLGTITEM& frame = template_.frame;
+    const DialogUnits units = DialogUnits(font()).narrowedTo(frame.cx, room.width());
+    const int height = units.y(frame.cy);
+    // Too tall for the room: the list gives up lines (it scrolls), keeping at least one; what
+    // stands above it stays, what stands below it moves up.
+    int over = std::max(0, height - room.height());
+    QRect listArea;
+    if (scrollItem_ != nullptr) {
+        listArea = units.rect(scrollItem_->x, scrollItem_->y, scrollItem_->cx, scrollItem_->cy, frame.cy);
+        over = std::min(over, std::max(0, listArea.height() - 2 * scrollList_->lineHeight()));
+    } else {
+        over = 0;
+    }
+    for (std::size_t at = 0; at < children_.size(); ++at) {
+        const DLGTITEM& item = *childItems_[at];
+        QRect area = units.rect(item.x, item.y, item.cx, item.cy, frame.cy);
+        auto* icon = dynamic_cast<StaticText*>(children_[at]);
+        if (icon != nullptr && icon->showsIcon()) {
+            // An icon static takes the icon's size and keeps its lower-left corner.
+            area = QRect(area.left(), area.bottom() + 1 - systemIconSize, systemIconSize, systemIconSize);
+        }
+        if (&item == scrollItem_) {
+            area.setBottom(area.bottom() - over);
+            scrollList_->setTextIndent(units.x(item.x + 1) - units.x(item.x));
+        } else if (scrollItem_ != nullptr && item.y < scrollItem_->y + scrollItem_->cy) {
+            area.translate(0, -over);
+        }
+        children_[at]->widget()->setGeometry(area);
+    }
+    setFixedSize(units.x(frame.cx), height - over);
+    fromLeft_ = units.x(frame.x);
+    fromBottom_ = units.y(frame.y);
 }
 
 // A list box without a tab stop is never where the keys go, so the dialog scrolls it for the
@@ -118,7 +172,7 @@ bool Dialog::scrollsList(QEvent* event)
         return false;
     }
     const auto* key = static_cast<QKeyEvent*>(event);
-    return (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && scrollList_->scrollForKey(key->key());
+    return (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && scrollList_->keyFromElsewhere(key->key());
 }
 
 bool Dialog::eventFilter(QObject* watched, QEvent* event)
@@ -137,10 +191,11 @@ void Dialog::place()
 {
     QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) {
+        layOut(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
         return;
     }
     // The frame's own edges are known once the window manager has framed the window; until
-    // then an owner's frame is the best guess.
+    // then an owner's frame is the best guess, else a title bar of the style's height.
     QMargins edges;
     if (windowHandle() != nullptr && windowHandle()->isVisible()) {
         edges = windowHandle()->frameMargins();
@@ -148,7 +203,13 @@ void Dialog::place()
         edges = parentWidget()->windowHandle()->frameMargins();
     }
     placedEdges_ = edges;
+    QMargins room = edges;
+    if (room.isNull()) {
+        const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2;
+        room = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+    }
     QRect desktop = screen->availableGeometry();
+    layOut(desktop.size().shrunkBy(room));
     QSize whole = size().grownBy(edges);
     int left = std::min(desktop.left() + fromLeft_, desktop.right() + 1 - whole.width());
     int top = desktop.bottom() + 1 - fromBottom_ - whole.height();
@@ -182,7 +243,20 @@ ULONG Dialog::run(void* createParams)
             setWindowIconText(parentWidget()->windowIconText());
         }
         announceFixedFrame(*this);
-        exec();
+        if (parentWidget() != nullptr) {
+            // Modal to its owner alone, which gets no input while it is open.
+            setWindowModality(Qt::WindowModal);
+            exec();
+        } else {
+            // A window of the desktop's own has no owner to be modal to: the window manager is
+            // told no modal state, and its input is processed until WinDismissDlg all the same.
+            QEventLoop input;
+            connect(this, &QDialog::finished, &input, &QEventLoop::quit);
+            show();
+            if (!dismissed_) {
+                input.exec();
+            }
+        }
     }
     return result_;
 }

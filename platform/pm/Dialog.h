@@ -44,16 +44,23 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void createChild(const DLGTITEM& item, const DialogUnits& units, SHORT dialogCy);
+    void createChild(const DLGTITEM& item);
+    void keepInStepWithList();
+    // The template in dialog units, fitted to room: narrowed where it is wider, its list
+    // shortened where it is taller; the fonts stay as they are.
+    void layOut(QSize room);
     // The whole frame on the screen's usable area, placed from its lower left as the
     // template says; again when the window manager's frame turns out other than assumed.
     void place();
     bool scrollsList(QEvent* event);
 
+    const DLGTEMPLATE& template_;
     PFNWP procedure_;
     std::vector<Window*> children_; // template order; owned as Qt children
+    std::vector<const DLGTITEM*> childItems_;
     std::unique_ptr<Menu> systemMenu_;
     ListBox* scrollList_ = nullptr;
+    const DLGTITEM* scrollItem_ = nullptr;
     int fromLeft_ = 0;
     int fromBottom_ = 0;
     QMargins placedEdges_;

@@ -7,8 +7,10 @@
 
 namespace kestra::pm {
 
-// Dialog units of a dialog font: x a quarter of the average character width, y an eighth
-// of the character height. Template positions count from the owner's lower left.
+// Dialog units of a dialog font: x a quarter of the mean width of the Latin letters (a fixed
+// sample, so that a font made for other scripts, whose average runs over wide characters, gives
+// the same units as a Latin one), y an eighth of the character height. Template positions count
+// from the owner's lower left.
 class DialogUnits {
 public:
     explicit DialogUnits(const QFont& dialogFont);
@@ -18,10 +20,14 @@ public:
     // A template rectangle in widget pixels of an owner ownerCy units high. Edges are rounded
     // one by one, so controls that touch in units touch in pixels and never overlap.
     QRect rect(SHORT left, SHORT bottom, SHORT cx, SHORT cy, SHORT ownerCy) const;
+    // The same units with x narrowed so that cx units take at most width pixels (never wider).
+    DialogUnits narrowedTo(int cx, int width) const;
 
 private:
-    double xUnit_;
-    double yUnit_;
+    DialogUnits() = default;
+
+    double xUnit_ = 1;
+    double yUnit_ = 1;
 };
 
 } // namespace kestra::pm

@@ -24,7 +24,8 @@ void bindProgramResources(const ProgramResources& resources);
 
 // List box: mp1 the item index, mp2 the text. Plain text always; TRUE when the item exists.
 inline constexpr ULONG LM_SETITEMTIPTEXT = 0x01F0;     // the item's tooltip
-inline constexpr ULONG LM_SETITEMSPOKENTEXT = 0x01F1;  // what a screen reader says for the item
+inline constexpr ULONG LM_SETITEMSPOKENTEXT = 0x01F1;  // what a screen reader says for the item; an
+                                                       // empty text makes it silent, no item at all
 inline constexpr ULONG LM_SETITEMDESCRIPTION = 0x01F2; // what it says when asked for more
 
 // The name a screen reader gives a window that shows no text of its own (a list, a gauge, an icon).

@@ -7,9 +7,12 @@
 #include <QColor>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QString>
 #include <QWidget>
+#include <algorithm>
+#include <cstdio>
 
 namespace kestra::pm {
 namespace {
@@ -21,27 +24,49 @@ constexpr QRgb dialogBackgroundColour = 0xCCCCCC;
 constexpr QRgb hiliteForegroundColour = 0xFFFFFF;
 constexpr QRgb hiliteBackgroundColour = 0x808080;
 
+// A template's size is what it wants at the least: a desktop font chosen larger (for low
+// vision, say) makes its text larger too, never smaller.
+double pointsAtLeastDesktop(int points)
+{
+    const double desktop = QGuiApplication::font().pointSizeF();
+    return std::max<double>(points, desktop);
+}
+
 // The desktop's answer for the fixed font is not always a fixed-pitch font (some platform
 // themes hand their general font for every role); the columns need one. Each candidate is
 // asked at the size it is for, so that the font loaded for the question is the one drawn with.
-QFont fixedPitchFont(int points)
+// The columns are placed by cell in any case, so a proportional face still lines them up.
+QFont fixedPitchFont(double points)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(points);
+    font.setPointSizeF(points);
     if (QFontInfo(font).fixedPitch()) {
         return font;
     }
-    font = QFont(QStringLiteral("monospace"), points);
+    font = QFont(QStringLiteral("monospace"));
+    font.setPointSizeF(points);
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     if (QFontInfo(font).fixedPitch()) {
         return font;
     }
-    for (const QString& family : QFontDatabase::families()) {
+    // Only a face for Latin text will do, and only one that is fixed-pitch when loaded: some
+    // symbol faces (SignWriting, say) call themselves fixed-pitch and would leave every letter to
+    // a fallback font, and a generic name may stand for a proportional face.
+    for (const QString& family : QFontDatabase::families(QFontDatabase::Latin)) {
         if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family)) {
-            return QFont(family, points);
+            QFont found(family);
+            found.setPointSizeF(points);
+            if (QFontInfo(found).fixedPitch()) {
+                return found;
+            }
         }
     }
+    static const bool said = [] {
+        std::fputs("kestra: no fixed-pitch font is installed; the report is drawn in a proportional one\n", stderr);
+        return true;
+    }();
+    static_cast<void>(said);
     return font;
 }
 
@@ -91,9 +116,11 @@ QFont fontFromNameSize(PCSZ nameSize, const QFont& fallback)
     }
     QString face = text.mid(dot + 1);
     if (face == u"System Monospaced") {
-        return fixedPitchFont(points);
+        return fixedPitchFont(pointsAtLeastDesktop(points));
     }
-    return QFont(face, points);
+    QFont named(face);
+    named.setPointSizeF(pointsAtLeastDesktop(points));
+    return named;
 }
 
 void applyPresParams(QWidget& widget, std::span<const PRESPARAM> presParams)

@@ -1,12 +1,14 @@
 #include "platform/pm/Slider.h"
 
 #include "platform/pm/Accessible.h"
+#include "platform/pm/Contrast.h"
 #include "platform/pm/PmMessages.h"
 #include "platform/pm/PmStyles.h"
 #include "platform/pm/PmWin.h"
 #include "platform/pm/PresentationSpace.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <qdrawutil.h>
@@ -172,10 +174,27 @@ void Slider::paintEvent(QPaintEvent*)
     if (!drawnByOwner(SDA_BACKGROUND, rect(), space)) {
         painter.fillRect(rect(), colours.brush(QPalette::Window));
     }
-    if (!drawnByOwner(SDA_SLIDERSHAFT, shaftRect(), space)) {
-        qDrawShadePanel(&painter, shaftRect(), colours, true, 1, &colours.brush(QPalette::Midlight));
+    const bool shaftLeft = !drawnByOwner(SDA_SLIDERSHAFT, shaftRect(), space);
+    // The owner's ribbon goes onto a layer of its own first: the empty part of the shaft under
+    // it is told from the ribbon by its colour too, not by the arm alone.
+    QImage ribbon(size() * devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+    ribbon.setDevicePixelRatio(devicePixelRatio());
+    ribbon.fill(Qt::transparent);
+    QPainter onRibbon(&ribbon);
+    PresentationSpace ribbonSpace(onRibbon, height());
+    const bool ribbonDrawn = drawnByOwner(SDA_RIBBONSTRIP, ribbonRect(), ribbonSpace);
+    onRibbon.end();
+    const QPoint middle = ribbonRect().center() * devicePixelRatio();
+    const QColor ribbonColour = ribbonDrawn && ribbon.pixelColor(middle).alpha() == 255
+        ? ribbon.pixelColor(middle)
+        : colours.color(QPalette::Highlight);
+    if (shaftLeft) {
+        const QBrush empty(darkenedApart(colours.color(QPalette::Midlight), ribbonColour, heldPartContrast));
+        qDrawShadePanel(&painter, shaftRect(), colours, true, 1, &empty);
     }
-    if (!drawnByOwner(SDA_RIBBONSTRIP, ribbonRect(), space)) {
+    if (ribbonDrawn) {
+        painter.drawImage(QPoint(0, 0), ribbon);
+    } else {
         painter.fillRect(ribbonRect(), colours.brush(QPalette::Highlight));
     }
     drawScale(painter);

@@ -1,7 +1,10 @@
 #include "platform/pm/StaticText.h"
 
+#include "platform/pm/CellText.h"
 #include "platform/pm/PmStyles.h"
 #include "platform/pm/Pointer.h"
+
+#include <QPainter>
 
 namespace kestra::pm {
 
@@ -40,6 +43,29 @@ bool StaticText::setText(const QString& text)
     }
     QLabel::setText(text);
     return true;
+}
+
+} // namespace kestra::pm
+
+namespace kestra::pm {
+
+void StaticText::showCells(int shift)
+{
+    cells_ = !icon_;
+    shift_ = shift;
+    update();
+}
+
+void StaticText::paintEvent(QPaintEvent* event)
+{
+    if (!cells_) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const QRect line(0, 0, width(), fontMetrics().height());
+    drawCells(painter, line.intersected(rect()), -shift_, text());
 }
 
 } // namespace kestra::pm

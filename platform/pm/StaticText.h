@@ -18,9 +18,17 @@ public:
     QWidget* widget() override { return this; }
 
     bool showsIcon() const { return icon_; }
+    // Its text laid out by cell (CellText.h), shifted left by shift pixels: a line of a report
+    // kept in step with the list it heads.
+    void showCells(int shift);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool icon_;
+    bool cells_ = false;
+    int shift_ = 0;
 };
 
 } // namespace kestra::pm

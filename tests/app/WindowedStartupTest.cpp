@@ -11,6 +11,7 @@
 #include "survey/WindowedSurvey.h"
 #include "tests/support/ByteCounts.h"
 #include "tests/support/LoopVolume.h"
+#include "tests/support/ShownDialog.h"
 #include "ui/Templates.h"
 #include "ui/WindowedProcess.h"
 
@@ -116,7 +117,7 @@ int runProgram(std::vector<std::string> arguments, std::vector<Event>& noted,
         }
         unitOptionAtDialog = windowedProcess().survey->unitOption;
         QTimer::singleShot(0, [&steps] {
-            QPointer<QDialog> main = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QPointer<QDialog> main = kestra::testing::shownDialog();
             if (main.isNull()) {
                 ADD_FAILURE() << "no main dialog shown";
                 return;
@@ -245,7 +246,7 @@ TEST(WindowedStartup, ListsARealVolumeWithItsLabelSerialFiguresAndMountPoint)
     });
 
     ASSERT_FALSE(line.isEmpty()) << "no line of the report list shows the mounted volume";
-    EXPECT_TRUE(line.contains(u"KESTRAUI     Ser.# 1A2B:3C4D")) << line.toStdString();
+    EXPECT_TRUE(line.contains(u"\u2068KESTRAUI\u2069     Ser.# 1A2B:3C4D")) << line.toStdString();
     line.replace(u'>', u' '); // whether or not the volume holds a mark
     const std::string shown = line.toStdString();
     EXPECT_EQ(line.mid(capacityColumn, static_cast<int>(capacity.size())).toStdString(), capacity) << shown;

@@ -1,5 +1,9 @@
 #include "PackageTools.h"
 
+#include <fstream>
+#include <iterator>
+#include <utility>
+
 namespace kestra::testing {
 namespace {
 
@@ -45,6 +49,35 @@ TEST_F(DebPackage, HoldsTheProgramsManualPagesDesktopEntryIconAndLicence)
     for (const std::string& file : packagedFiles()) {
         EXPECT_TRUE(files.contains("./" + file)) << file << " is missing from the package:\n" << listing.output;
     }
+}
+
+// Width and height from a PNG's header (its IHDR chunk), or 0 by 0.
+std::pair<std::uint32_t, std::uint32_t> pngSize(const fs::path& file)
+{
+    std::ifstream picture(file, std::ios::binary);
+    unsigned char header[24] = {};
+    picture.read(reinterpret_cast<char*>(header), sizeof header);
+    if (!picture || std::string(reinterpret_cast<char*>(header) + 12, 4) != "IHDR") {
+        return {0, 0};
+    }
+    auto word = [&header](int at) {
+        return std::uint32_t{header[at]} << 24 | std::uint32_t{header[at + 1]} << 16
+            | std::uint32_t{header[at + 2]} << 8 | std::uint32_t{header[at + 3]};
+    };
+    return {word(16), word(20)};
+}
+
+TEST_F(DebPackage, TheIconAtEverySizeOfTheThemeIsDrawnAtItsSizeAndScalable)
+{
+    for (std::uint32_t size : {16u, 22u, 24u, 32u, 48u, 64u, 128u, 256u}) {
+        const std::string named = std::to_string(size) + 'x' + std::to_string(size);
+        const auto drawn = pngSize(root() / ("usr/share/icons/hicolor/" + named + "/apps/kestra.png"));
+        EXPECT_EQ(drawn, std::make_pair(size, size)) << named;
+    }
+    std::ifstream scalable(root() / "usr/share/icons/hicolor/scalable/apps/kestra.svg");
+    const std::string picture((std::istreambuf_iterator<char>(scalable)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(picture.rfind("<svg ", 0), 0u) << picture;
+    EXPECT_NE(picture.find("viewBox="), std::string::npos);
 }
 
 // Names of the packages in a Depends field, without versions.

@@ -257,14 +257,31 @@ TEST_F(Totals, EveryPassStartsFromZero)
     EXPECT_EQ(wide(survey.localTotal), 0u);
 }
 
-TEST_F(Totals, SingleListStaysOnceSwitched)
+TEST_F(Totals, SingleListIsChosenAgainAtEveryPassWhileTheOptionsOneStays)
 {
     build({{.letter = 'C'}});
     run();
     ASSERT_EQ(survey.sameListOption, 'S');
-    ASSERT_NE(addDrive(survey, {.letter = 'N', .attach = 'R'}), nullptr);
+    DriveRecord* remote = addDrive(survey, {.letter = 'N', .attach = 'R'});
+    ASSERT_NE(remote, nullptr);
     run();
     EXPECT_EQ(survey.remoteCount, 1);
+    EXPECT_EQ(survey.sameListOption, 0) << "the share that returns brings the two lists back";
+    remote->valid = 0;
+    run();
+    EXPECT_EQ(survey.sameListOption, 'S');
+    remote->valid = 1;
+    run();
+    EXPECT_EQ(survey.sameListOption, 0);
+}
+
+TEST_F(Totals, ASingleListFromTheOptionsStaysWithRemoteDrives)
+{
+    build({{.letter = 'C'}, {.letter = 'N', .attach = 'R'}});
+    survey.sameListOption = 'S';
+    run();
+    EXPECT_EQ(survey.sameListOption, 'S');
+    run();
     EXPECT_EQ(survey.sameListOption, 'S');
 }
 

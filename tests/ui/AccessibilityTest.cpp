@@ -107,7 +107,7 @@ TEST(Accessibility, NamesGaugeValueAndDrivesInWords)
     });
 }
 
-TEST(Accessibility, TotalsAndSeparatorLinesInWordsToo)
+TEST(Accessibility, TotalsCaptionsAndRulerInWordsAndSeparatorsAreNoItems)
 {
     WindowedRun run;
     run.program.drives = localDrives(1);
@@ -119,16 +119,24 @@ TEST(Accessibility, TotalsAndSeparatorLinesInWordsToo)
     run.run([&](QDialog& main) {
         QAccessibleInterface* list = accessibleOf(main, 101);
         std::vector<QAccessibleInterface*> lines = cells(*list);
-        ASSERT_EQ(lines.size(), 8u) << "local line, its totals block, remote line, its totals block";
-        for (std::size_t separator : {1u, 3u, 5u, 7u}) {
-            EXPECT_EQ(lines[separator]->text(QAccessible::Name), u"separator"_qs) << separator;
+        ASSERT_EQ(list->childCount(), 4) << "local line, its totals, remote line, its totals: separators are no items";
+        ASSERT_EQ(lines.size(), 4u);
+        for (QAccessibleInterface* line : lines) {
+            EXPECT_EQ(line->actionInterface(), nullptr) << "a line offers no action";
+            EXPECT_FALSE(line->text(QAccessible::Name).contains(u"--"_qs));
         }
-        const QString local = lines[2]->text(QAccessible::Name);
+        const QString local = lines[1]->text(QAccessible::Name);
         EXPECT_TRUE(local.endsWith(u", capacity 4,096,000,000 bytes, free space 1,638,400,000 bytes"_qs))
             << local.toStdString();
         EXPECT_FALSE(local.startsWith(u' '));
         EXPECT_FALSE(local.contains(u"  "_qs));
-        EXPECT_NE(local, lines[6]->text(QAccessible::Name)) << "each block says which total it is";
+        EXPECT_NE(local, lines[3]->text(QAccessible::Name)) << "each block says which total it is";
+        EXPECT_EQ(accessibleOf(main, 110)->text(QAccessible::Name), u"Figures in bytes"_qs);
+        EXPECT_EQ(accessibleOf(main, 108)->text(QAccessible::Name),
+                  u"Drive Capacity Free space FS name Label and serial / remote resource"_qs);
+        const QString grand = accessibleOf(main, 106)->text(QAccessible::Name);
+        EXPECT_TRUE(grand.startsWith(u"total of all counted drives, capacity "_qs)) << grand.toStdString();
+        EXPECT_TRUE(grand.contains(u", capacity "_qs)) << grand.toStdString();
     });
 }
 

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -131,6 +131,11 @@ bool onPath(const char* program)
 
 } // namespace
 
+bool DesktopSession::installed()
+{
+    return onPath("Xvfb") && onPath("openbox");
+}
+
 DesktopSession::~DesktopSession()
 {
     stop(manager_);
@@ -139,12 +144,10 @@ DesktopSession::~DesktopSession()
 
 std::string DesktopSession::start(int width, int height)
 {
-    for (const char* program : {"Xvfb", "openbox"}) {
-        if (!onPath(program)) {
-            return std::string(program) + " is not installed";
-        }
+    if (!installed()) {
+        return "Xvfb or openbox is not installed";
     }
-    // A server of someone else's may take the display in the same moment: then try the next.
+    // A server of someone else's may answer on the display in the same moment: then try again.
     std::string why;
     for (int attempt = 0; attempt < 3; ++attempt) {
         why = startOnce(width, height);
@@ -153,6 +156,7 @@ std::string DesktopSession::start(int width, int height)
         }
         stop(manager_);
         stop(server_);
+        display_.clear();
     }
     return why;
 }
@@ -160,46 +164,42 @@ std::string DesktopSession::start(int width, int height)
 std::string DesktopSession::startOnce(int width, int height)
 {
     const std::string screen = std::to_string(width) + 'x' + std::to_string(height) + "x24";
-    // Two servers started at once may both claim a display; the tests take turns choosing, on
-    // a lock of the folder the servers' lock files are in (a lock file would be left in it).
-    const int turn = ::open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (turn < 0 || ::flock(turn, LOCK_EX) != 0) {
-        return "cannot take a turn at choosing a display";
-    }
-    for (; nextDisplay_ <= lastDisplay && server_ < 0; ++nextDisplay_) {
-        const std::string number = std::to_string(nextDisplay_);
-        struct stat lock {};
-        if (::stat(("/tmp/.X" + number + "-lock").c_str(), &lock) == 0) {
-            continue;
-        }
-        // The server writes its display's number once it takes connections; it ends at once
-        // when another took the display first.
+    // The server picks a free display itself and writes its number once it takes connections; it
+    // does not reset when our probe of it, its first client, goes. Someone else's server on the
+    // same number in another mount namespace (its own /tmp) can hold the abstract socket, where
+    // clients go first: then the display must answer us, and a server that is not answered
+    // holds its number while the next one picks another.
+    std::vector<int> passedOver;
+    for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
         int ready[2];
         if (::pipe2(ready, O_CLOEXEC) != 0) {
             break;
         }
         ::fcntl(ready[1], F_SETFD, 0);
-        server_ = spawn(
-            {"Xvfb", ':' + number, "-screen", "0", screen, "-nolisten", "tcp", "-displayfd", std::to_string(ready[1])},
+        int server = spawn(
+            {"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset", "-displayfd", std::to_string(ready[1])},
             {}, -1);
         ::close(ready[1]);
         char answer[16] = {};
-        const ssize_t got = ::read(ready[0], answer, sizeof answer - 1);
+        const ssize_t got = server > 0 ? ::read(ready[0], answer, sizeof answer - 1) : -1;
         ::close(ready[0]);
-        // Someone else's server on the same number in another mount namespace (its own /tmp) can
-        // hold the abstract socket, where clients go first: the display must answer us.
-        if (server_ > 0 && got > 0 && std::string(answer, std::strcspn(answer, "\n")) == number
-            && serverAnswers(':' + number, width, height)) {
+        const std::string number(answer, std::strcspn(answer, "\n"));
+        if (got <= 0 || number.empty()) {
+            // Another server took the same display in the same moment: try again.
+            stop(server);
+        } else if (serverAnswers(':' + number, width, height)) {
+            server_ = server;
             display_ = ':' + number;
         } else {
-            stop(server_);
+            passedOver.push_back(server);
         }
     }
-    ::close(turn);
-    if (server_ < 0) {
-        return "no free X display from :" + std::to_string(firstDisplay) + " to :" + std::to_string(lastDisplay);
+    for (int& server : passedOver) {
+        stop(server);
     }
-    ++nextDisplay_;
+    if (display_.empty()) {
+        return "Xvfb gave no display that answers with its screen";
+    }
     char said[] = "/tmp/kestra-openbox-XXXXXX";
     const int saying = ::mkstemp(said);
     manager_ = spawn({"openbox"}, {{"DISPLAY", display_}}, saying, saying);
@@ -222,8 +222,26 @@ std::string DesktopSession::startOnce(int width, int height)
     return "openbox did not take " + display_ + " within 30 s";
 }
 
+bool DesktopSession::setResources(const std::string& resources)
+{
+    xcb_connection_t* connection = xcb_connect(display_.c_str(), nullptr);
+    bool set = xcb_connection_has_error(connection) == 0;
+    if (set) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_void_cookie_t done = xcb_change_property_checked(
+            connection, XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+            static_cast<std::uint32_t>(resources.size()), resources.data());
+        xcb_generic_error_t* error = xcb_request_check(connection, done);
+        set = error == nullptr;
+        std::free(error);
+    }
+    xcb_disconnect(connection);
+    return set;
+}
+
 std::map<std::string, std::string> measure(const std::string& program, const std::vector<std::string>& arguments,
-                                           const std::map<std::string, std::string>& changes, int& exitStatus)
+                                           const std::map<std::string, std::string>& changes, int& exitStatus,
+                                           std::string* errors)
 {
     std::map<std::string, std::string> measures;
     int output[2];
@@ -233,7 +251,9 @@ std::map<std::string, std::string> measure(const std::string& program, const std
     }
     std::vector<std::string> command{program};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    const int child = spawn(command, changes, output[1]);
+    char said[] = "/tmp/kestra-errors-XXXXXX";
+    const int saying = errors == nullptr ? -1 : ::mkstemp(said);
+    const int child = spawn(command, changes, output[1], saying);
     ::close(output[1]);
     std::string text;
     char buffer[4096];
@@ -244,6 +264,12 @@ std::map<std::string, std::string> measure(const std::string& program, const std
     int status = 0;
     if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
         exitStatus = WEXITSTATUS(status);
+    }
+    if (saying >= 0) {
+        ::close(saying);
+        std::ifstream written(said);
+        errors->assign(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>());
+        ::unlink(said);
     }
     std::stringstream lines(text);
     std::string line;

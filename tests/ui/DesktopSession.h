@@ -6,7 +6,7 @@
 
 namespace kestra::testing {
 
-// An X server of the test's own (Xvfb, on the first free display from :140) with a real window
+// An X server of the test's own (Xvfb, on a free display it picks itself) with a real window
 // manager (openbox) on it, for as long as the object lives.
 class DesktopSession {
 public:
@@ -15,17 +15,18 @@ public:
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
 
-    // Empty when the desktop runs, else why it cannot (the caller skips with it).
+    // Whether both programs are there; without them a desktop test is skipped, with them it fails
+    // when the desktop cannot be had.
+    static bool installed();
+    // Empty when the desktop runs, else why it cannot.
     std::string start(int width, int height);
     const std::string& display() const { return display_; }
+    // The X resources of the screen (RESOURCE_MANAGER), as xrdb would set them: "Xft.dpi:\t144\n".
+    bool setResources(const std::string& resources);
 
 private:
-    static constexpr int firstDisplay = 140;
-    static constexpr int lastDisplay = 199;
-
     std::string startOnce(int width, int height);
 
-    int nextDisplay_ = firstDisplay;
     int server_ = -1;
     int manager_ = -1;
     std::string display_;
@@ -33,8 +34,10 @@ private:
 
 // Runs program with arguments and the environment changed by changes (a value of "" unsets);
 // answers what it wrote on standard output, one "name value..." line per measure, by name.
+// What it wrote on standard error goes to errors when given.
 std::map<std::string, std::string> measure(const std::string& program, const std::vector<std::string>& arguments,
-                                           const std::map<std::string, std::string>& changes, int& exitStatus);
+                                           const std::map<std::string, std::string>& changes, int& exitStatus,
+                                           std::string* errors = nullptr);
 
 // The numbers of a measure's value.
 std::vector<double> numbers(const std::string& value);

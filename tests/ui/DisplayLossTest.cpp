@@ -18,10 +18,12 @@ namespace {
 
 TEST(DisplayLoss, TheWindowEndsWithoutACrashWhenItsServerGoes)
 {
-    auto desktop = std::make_unique<DesktopSession>();
-    if (const std::string why = desktop->start(1024, 768); !why.empty()) {
-        GTEST_SKIP() << why;
+    if (!DesktopSession::installed()) {
+        GTEST_SKIP() << "Xvfb or openbox is not installed";
     }
+    auto desktop = std::make_unique<DesktopSession>();
+    const std::string why = desktop->start(1024, 768);
+    ASSERT_EQ(why, "");
     const pid_t program = fork();
     ASSERT_GE(program, 0);
     if (program == 0) {

@@ -69,7 +69,7 @@ TEST(HelpDialog, OpensModallyOverTheMainDialogAndClosesOnOkEscapeAndFrame)
             });
             QTest::mouseClick(control(main, 107), Qt::LeftButton);
             EXPECT_TRUE(seen);
-            EXPECT_EQ(QApplication::activeModalWidget(), &main) << "the Help button returned once help closed";
+            EXPECT_EQ(shownDialog(), &main) << "the Help button returned once help closed";
         }
     });
 }

@@ -25,47 +25,43 @@ void activate(QDialog& dialog)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
 }
 
-// Rows wholly shown in the view.
-std::pair<int, int> shownRows(ListBox& list)
-{
-    int first = -1;
-    int last = -1;
-    for (int row = 0; row < list.count(); ++row) {
-        if (list.viewport()->rect().contains(list.visualItemRect(list.item(row)))) {
-            first = first < 0 ? row : first;
-            last = row;
-        }
-    }
-    return {first, last};
-}
-
-TEST(Keyboard, ScrollingKeysScrollTheListFromAnywhereAndItTakesNoTabStop)
+TEST(Keyboard, LineKeysPutTheFocusOnACurrentLinePassingSeparatorsAndTheListTakesNoTabStop)
 {
     WindowedRun run;
-    run.program.drives = localDrives(20);
+    run.program.drives = localDrives(3);
+    ScriptedDrive remote;
+    remote.remote = true;
+    remote.fsName = "nfs4";
+    remote.label = "nas:/export";
+    run.program.drives['R'] = remote;
     run.run([&](QDialog& main) {
         activate(main);
         ListBox& list = reportList(main);
-        ASSERT_EQ(list.count(), 20);
-        const int page = shownRows(list).second + 1;
-        ASSERT_GT(page, 1);
-        ASSERT_LT(page, 20);
+        // C:, D:, E:, separator, local totals, separator, R:, separator, remote totals, separator.
+        ASSERT_EQ(list.count(), 10);
         for (QWidget* focus : {control(main, 103), control(main, 102), control(main, 107)}) {
             focus->setFocus();
+            list.setCurrentRow(-1);
             struct Step {
                 Qt::Key key;
-                int firstShown;
+                int current;
             };
             const Step steps[] = {
-                {Qt::Key_End, 20 - page}, {Qt::Key_Home, 0},   {Qt::Key_Down, 1}, {Qt::Key_PageDown, 1 + page},
-                {Qt::Key_Up, page},       {Qt::Key_PageUp, 0}, {Qt::Key_Up, 0},
+                {Qt::Key_Down, 0}, {Qt::Key_End, 8},  {Qt::Key_Up, 6},   {Qt::Key_Up, 4},
+                {Qt::Key_Down, 6}, {Qt::Key_Home, 0}, {Qt::Key_Down, 1}, {Qt::Key_Up, 0},
             };
             for (const Step& step : steps) {
                 QTest::keyClick(QApplication::focusWidget(), step.key);
-                EXPECT_EQ(shownRows(list).first, step.firstShown) << QKeySequence(step.key).toString().toStdString();
-                EXPECT_EQ(QApplication::focusWidget(), focus) << "the focus stays";
+                EXPECT_EQ(QApplication::focusWidget(), &list) << "the reader is on a line";
+                EXPECT_EQ(list.currentRow(), step.current) << QKeySequence(step.key).toString().toStdString();
             }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_TRUE(qobject_cast<QPushButton*>(QApplication::focusWidget()) != nullptr) << "Tab leaves the list";
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_End);
+            EXPECT_EQ(list.currentRow(), 8) << "End from a button goes to the last line";
         }
+        control(main, 103)->setFocus();
         QWidget* start = QApplication::focusWidget();
         for (int press = 0; press < 6; ++press) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -94,10 +90,10 @@ TEST(Keyboard, TheListShowsWholeLinesWithAndWithoutItsHorizontalScrollBar)
             }
             EXPECT_GT(list.viewport()->height(), 0);
             EXPECT_EQ(list.viewport()->height() % list.lineHeight(), 0) << "long line: " << longLine;
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+            list.scrollToBottom();
             QRect last = list.visualItemRect(list.item(list.count() - 1));
             EXPECT_EQ(last.bottom(), list.viewport()->rect().bottom()) << "the last line ends the view";
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+            list.scrollToTop();
         }
     });
 }

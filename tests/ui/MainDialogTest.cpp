@@ -1,7 +1,9 @@
+#include "platform/pm/Contrast.h"
 #include "platform/pm/ListBox.h"
 #include "platform/pm/PmAdditions.h"
 #include "platform/pm/Slider.h"
 #include "report/ReportLayout.h"
+#include "tests/support/ShownDialog.h"
 #include "tests/ui/WindowedHarness.h"
 #include "ui/Gauge.h"
 
@@ -10,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -78,6 +81,32 @@ TEST(MainDialog, RefreshReplacesTheList)
     });
 }
 
+TEST(MainDialog, AShareThatDropsAndReturnsBringsTheTwoListsBack)
+{
+    WindowedRun run;
+    run.program.drives = localDrives(2);
+    ScriptedDrive share;
+    share.remote = true;
+    share.fsName = "cifs";
+    share.label = "//nas/share";
+    run.program.drives['S'] = share;
+    const auto blocks = [](QDialog& main) {
+        const QStringList lines = listLines(main);
+        return std::make_pair(lines.filter(u"total of the local drives"_qs).size(),
+                              lines.filter(u"total of the remote drives"_qs).size());
+    };
+    run.run([&](QDialog& main) {
+        EXPECT_EQ(blocks(main), std::make_pair(qsizetype{1}, qsizetype{1}));
+        run.program.drives.erase('S'); // a VPN blip
+        QTest::mouseClick(control(main, 102), Qt::LeftButton);
+        EXPECT_EQ(blocks(main), std::make_pair(qsizetype{0}, qsizetype{0})) << "one list without a remote drive";
+        run.program.drives['S'] = share;
+        QTest::mouseClick(control(main, 102), Qt::LeftButton);
+        EXPECT_EQ(blocks(main), std::make_pair(qsizetype{1}, qsizetype{1})) << "the share is back in its own list";
+        EXPECT_FALSE(listLines(main).filter(u"//nas/share"_qs).isEmpty());
+    });
+}
+
 TEST(MainDialog, EnterPressesRefresh)
 {
     WindowedRun run;
@@ -136,7 +165,7 @@ TEST(MainDialog, ASurveyThatSeesNoDriveIsToldInABoxAtStartAndAtEachFailedRefresh
     int ticks = 0;
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
+        QDialog* modal = shownDialog();
         if (++ticks > 2000) {
             ADD_FAILURE() << "the window never got so far";
             driver.stop();
@@ -152,7 +181,7 @@ TEST(MainDialog, ASurveyThatSeesNoDriveIsToldInABoxAtStartAndAtEachFailedRefresh
             box->button(QMessageBox::Ok)->click();
             return;
         }
-        auto* main = qobject_cast<QDialog*>(modal);
+        QDialog* main = modal;
         if (main == nullptr || !main->isVisible() || told.size() != static_cast<std::size_t>(pressed) + 1) {
             return;
         }
@@ -298,6 +327,38 @@ TEST(MainDialog, CaptionsAndRulerStandOverTheListsFigureColumns)
     });
 }
 
+TEST(MainDialog, CaptionsRulerAndGrandTotalScrollSidewaysInStepWithTheList)
+{
+    WindowedRun run;
+    run.program.drives = localDrives(2);
+    run.program.drives['C'].remote = true;
+    run.program.drives['C'].label = std::string(200, 'w');
+    run.run([&](QDialog& main) {
+        auto* list = dynamic_cast<ListBox*>(control(main, 101));
+        ASSERT_NE(list, nullptr);
+        QTest::qWait(20);
+        ASSERT_GT(list->horizontalScrollBar()->maximum(), 40);
+        for (ULONG id : {108, 110, 106}) {
+            QWidget* line = control(main, id);
+            const QImage before = line->grab().toImage();
+            list->horizontalScrollBar()->setValue(40);
+            const QImage after = line->grab().toImage();
+            list->horizontalScrollBar()->setValue(0);
+            int same = 0;
+            int columns = 0;
+            for (int x = 0; x + 40 < before.width(); x += 3) {
+                ++columns;
+                bool column = true;
+                for (int y = 0; y < before.height(); ++y) {
+                    column = column && after.pixel(x, y) == before.pixel(x + 40, y);
+                }
+                same += column ? 1 : 0;
+            }
+            EXPECT_EQ(same, columns) << id << ": moved by the list's 40 pixels";
+        }
+    });
+}
+
 TEST(MainDialog, GaugeScaleAndGreenRibbon)
 {
     WindowedRun run;
@@ -320,7 +381,8 @@ TEST(MainDialog, GaugeScaleAndGreenRibbon)
         QRect ribbon = gauge->ribbonRect();
         EXPECT_EQ(shown.pixelColor(ribbon.left() + 3, ribbon.center().y()), QColor(0, 255, 0));
         QPoint beyondArm(gauge->armRect().right() + 4, ribbon.center().y());
-        EXPECT_NE(shown.pixelColor(beyondArm), QColor(0, 255, 0));
+        EXPECT_GE(contrastRatio(shown.pixelColor(beyondArm), QColor(0, 255, 0)), 3.0)
+            << "the empty part stands apart from the ribbon by its colour";
         EXPECT_TRUE(gauge->rect().contains(ribbon));
     });
 }

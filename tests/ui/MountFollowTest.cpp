@@ -1,5 +1,6 @@
 #include "platform/cp/LinuxControlProgram.h"
 #include "tests/support/LoopVolume.h"
+#include "tests/support/ShownDialog.h"
 #include "tests/ui/WindowedHarness.h"
 
 #include <QElapsedTimer>
@@ -91,7 +92,7 @@ protected:
         QTimer shown;
         shown.setSingleShot(true);
         QObject::connect(&shown, &QTimer::timeout, [&steps] {
-            QPointer<QDialog> main = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QPointer<QDialog> main = shownDialog();
             ASSERT_FALSE(main.isNull());
             steps(*main);
             if (!main.isNull() && main->isVisible()) {

@@ -5,6 +5,7 @@
 #include "platform/pm/WidgetHandles.h"
 #include "report/ByteMath.h"
 #include "survey/WindowedSurvey.h"
+#include "tests/support/ShownDialog.h"
 #include "tests/ui/ScriptedControlProgram.h"
 #include "ui/MainDialogRun.h"
 
@@ -36,7 +37,7 @@ public:
         QTimer shown; // ends with this call, so it never fires in a later run
         shown.setSingleShot(true);
         QObject::connect(&shown, &QTimer::timeout, [&steps] {
-            QPointer<QDialog> main = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QPointer<QDialog> main = shownDialog();
             if (main.isNull()) {
                 ADD_FAILURE() << "no main dialog shown";
                 return;
@@ -88,7 +89,7 @@ inline QStringList listLines(QWidget& dialog)
 inline void onNextDialog(const std::function<void(QDialog& dialog)>& steps)
 {
     QTimer::singleShot(0, [steps] {
-        QPointer<QDialog> dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QPointer<QDialog> dialog = shownDialog();
         if (dialog.isNull()) {
             ADD_FAILURE() << "no dialog shown";
             return;

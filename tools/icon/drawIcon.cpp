@@ -1,9 +1,12 @@
-// Draws the program's icon, a disk whose used part is green like the gauge's ribbon, in the
-// three images of the pointer resource, and writes each as a PNG (transparent pixels are the
-// mask, for the desktop) and all of them as palettes and pixel indices for the program to carry.
+// Draws the program's icon, a disk whose used part is green like the gauge's ribbon: the images
+// of the pointer resource (the three of the template, and the sizes a window's icon property
+// carries, 16 to 64 pixels) as palettes and pixel indices for the program to carry, each also as
+// a PNG (transparent pixels are the mask); and the desktop theme's icons in full colour, at every
+// size the hicolor theme looks up and as a scalable picture, in OUTPUT_DIR/hicolor.
 //
 //   kestra_draw_icon OUTPUT_DIR SOURCE_FILE
 
+#include <QDir>
 #include <QImage>
 #include <QString>
 
@@ -30,6 +33,8 @@ struct Design {
 };
 
 constexpr double usedShare = 0.7;
+constexpr double diskRadius = 0.47;
+constexpr int themeSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 std::vector<QRgb> vgaPalette()
 {
@@ -59,8 +64,8 @@ std::vector<QRgb> richPalette()
 // The picture at a point of the unit square (y downwards); alpha 0 outside the disk.
 bool paint(double x, double y, double aspect, bool shaded, Colour& colour)
 {
-    double dx = (x - 0.5) / 0.47;
-    double dy = (y - 0.5) / (0.47 * aspect);
+    double dx = (x - 0.5) / diskRadius;
+    double dy = (y - 0.5) / (diskRadius * aspect);
     double distance = std::sqrt(dx * dx + dy * dy);
     if (distance > 1.0) {
         return false;
@@ -136,6 +141,73 @@ QImage draw(const Design& design)
     return image;
 }
 
+// The theme's image: every pixel the mean of its samples, its coverage the alpha.
+QImage drawFullColour(int size)
+{
+    constexpr int samples = 4;
+    QImage image(size, size, QImage::Format_ARGB32);
+    for (int row = 0; row < size; ++row) {
+        for (int column = 0; column < size; ++column) {
+            Colour sum{0, 0, 0};
+            int covered = 0;
+            for (int sy = 0; sy < samples; ++sy) {
+                for (int sx = 0; sx < samples; ++sx) {
+                    Colour sample{};
+                    if (paint((column + (sx + 0.5) / samples) / size, (row + (sy + 0.5) / samples) / size, 1.0, true,
+                              sample)) {
+                        sum = {sum.r + sample.r, sum.g + sample.g, sum.b + sample.b};
+                        ++covered;
+                    }
+                }
+            }
+            const double alpha = static_cast<double>(covered) / (samples * samples);
+            const auto channel = [covered](double total) { return covered == 0 ? 0 : qRound(255 * total / covered); };
+            image.setPixel(column, row, qRgba(channel(sum.r), channel(sum.g), channel(sum.b), qRound(255 * alpha)));
+        }
+    }
+    return image;
+}
+
+// The same disk as paint() draws it, unshaded, as a picture of any size.
+std::string scalablePicture()
+{
+    constexpr double centre = 128;
+    constexpr double radius = diskRadius * 256;
+    const double end = usedShare * 2 * std::numbers::pi;
+    const double used = radius * 0.88;
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
+                  "  <circle cx=\"128\" cy=\"128\" r=\"%.2f\" fill=\"#000000\"/>\n"
+                  "  <circle cx=\"128\" cy=\"128\" r=\"%.2f\" fill=\"#c7c7c7\"/>\n"
+                  "  <path d=\"M 128 128 L 128 %.2f A %.2f %.2f 0 1 1 %.2f %.2f Z\" fill=\"#00d900\"/>\n"
+                  "  <circle cx=\"128\" cy=\"128\" r=\"%.2f\" fill=\"#808080\"/>\n"
+                  "  <circle cx=\"128\" cy=\"128\" r=\"%.2f\" fill=\"#ffffff\"/>\n"
+                  "  <circle cx=\"128\" cy=\"128\" r=\"%.2f\" fill=\"#000000\"/>\n"
+                  "</svg>\n",
+                  radius, used, centre - used, used, used, centre + used * std::sin(end), centre - used * std::cos(end),
+                  radius * 0.36, radius * 0.3, radius * 0.12);
+    return text;
+}
+
+bool writeTheme(const QString& folder)
+{
+    for (int size : themeSizes) {
+        const QString sized = QStringLiteral("%1/hicolor/%2x%2/apps").arg(folder).arg(size);
+        if (!QDir().mkpath(sized) || !drawFullColour(size).save(sized + QStringLiteral("/kestra.png"), "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(sized));
+            return false;
+        }
+    }
+    const QString scalable = folder + QStringLiteral("/hicolor/scalable/apps");
+    if (!QDir().mkpath(scalable)) {
+        return false;
+    }
+    std::ofstream picture((scalable + QStringLiteral("/kestra.svg")).toStdString());
+    picture << scalablePicture();
+    return picture.good();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -148,7 +220,15 @@ int main(int argc, char** argv)
         {"kestra-32.png", 32, 16, 1.0, 1},
         {"kestra-40.png", 40, 256, 1.0, 4},
         {"kestra-32-640x350.png", 32, 16, 350.0 / 480.0, 1},
+        {"kestra-16.png", 16, 256, 1.0, 4},
+        {"kestra-22.png", 22, 256, 1.0, 4},
+        {"kestra-24.png", 24, 256, 1.0, 4},
+        {"kestra-48.png", 48, 256, 1.0, 4},
+        {"kestra-64.png", 64, 256, 1.0, 4},
     };
+    if (!writeTheme(QString::fromLocal8Bit(argv[1]))) {
+        return 1;
+    }
     std::ofstream source(argv[2]);
     source << "// Generated by kestra_draw_icon: the icon's images.\n"
               "#include \"ui/IconImages.h\"\n\nnamespace kestra {\nnamespace {\n";
@@ -175,8 +255,10 @@ int main(int argc, char** argv)
         source << "\n};\n";
         ++number;
     }
-    source << "} // namespace\n\nconst IconImage iconImages[iconImageCount] = {\n"
-              "    {palette0, pixels0},\n    {palette1, pixels1},\n    {palette2, pixels2},\n};\n\n"
-              "} // namespace kestra\n";
+    source << "} // namespace\n\nconst IconImage iconImages[iconImageCount] = {\n";
+    for (int each = 0; each < number; ++each) {
+        source << "    {palette" << each << ", pixels" << each << "},\n";
+    }
+    source << "};\n\n} // namespace kestra\n";
     return source.good() ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 #include "tests/platform/pm/LayerFixture.h"
+#include "tests/support/ShownDialog.h"
 
 #include <QColor>
 #include <QImage>
@@ -84,7 +85,7 @@ ULONG runTestDialog(const std::function<void(QDialog& dialog)>& steps, void* cre
     QTimer shown;
     shown.setSingleShot(true);
     QObject::connect(&shown, &QTimer::timeout, [&steps] {
-        QPointer<QDialog> dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QPointer<QDialog> dialog = kestra::testing::shownDialog();
         if (dialog.isNull()) {
             ADD_FAILURE() << "no dialog shown";
             return;

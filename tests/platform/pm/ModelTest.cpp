@@ -1,3 +1,4 @@
+#include "platform/pm/CellText.h"
 #include "platform/pm/DialogUnits.h"
 #include "platform/pm/Menu.h"
 #include "platform/pm/PmStyles.h"
@@ -6,6 +7,7 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,12 +15,13 @@
 namespace kestra::pm {
 namespace {
 
-TEST(DialogUnits, QuarterCharacterWideEighthHighFromTheLowerLeft)
+TEST(DialogUnits, QuarterLatinLetterWideEighthHighFromTheLowerLeft)
 {
     QFont font(QStringLiteral("DejaVu Sans"), 9);
     QFontMetricsF metrics(font);
     DialogUnits units(font);
-    EXPECT_EQ(units.x(400), qRound(metrics.averageCharWidth() * 100));
+    const QString latin = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(units.x(400), qRound(metrics.horizontalAdvance(latin) / 52 * 100));
     EXPECT_EQ(units.y(80), qRound(metrics.height() * 10));
     // In a dialog 100 units high a control at the bottom ends on the last pixel row.
     QRect bottom = units.rect(0, 0, 40, 14, 100);
@@ -33,6 +36,51 @@ TEST(DialogUnits, QuarterCharacterWideEighthHighFromTheLowerLeft)
         QRect above = units.rect(0, static_cast<SHORT>(x + 3), 10, 5, 100);
         EXPECT_EQ(above.bottom() + 1, below.top()) << x;
     }
+    // Narrowed to a width, the whole template fits it and the height stays.
+    DialogUnits narrowed = units.narrowedTo(437, 600);
+    EXPECT_LE(narrowed.x(437), 600);
+    EXPECT_GE(narrowed.x(437), 598);
+    EXPECT_EQ(narrowed.y(131), units.y(131));
+    EXPECT_EQ(units.narrowedTo(437, 5000).x(437), units.x(437)) << "never wider";
+}
+
+// The cell where a line's first plain character c stands.
+int cellOf(const QString& line, QChar c)
+{
+    for (const CellRun& run : cellRuns(line)) {
+        if (!run.isolated && run.text.startsWith(c)) {
+            return run.firstCell;
+        }
+    }
+    return -1;
+}
+
+// The composed lines are padded by display columns: each character takes its cells, so the
+// column after a name of any script stays where it is.
+TEST(CellText, ColumnsByCellWideCharactersTakingTwo)
+{
+    struct Case {
+        const char16_t* line;
+        int serialCell;
+        const char* what;
+    };
+    const Case cases[] = {
+        {u"\u2068DATA\u2069       S", 11, "Latin name"},
+        {u"\u2068\u30c7\u30fc\u30bf\u2069     S", 11, "wide characters take two cells each"},
+        {u"\u2068\u05d2\u05d9\u05d1\u05d5\u05d9\u2069      S", 11, "right to left"},
+        {u"\u2068e\u0301\u2069          S", 11, "a combining character has no cell"},
+        {u"e\u0301S", 1, "outside a name too"},
+    };
+    for (const Case& each : cases) {
+        const QString line = QString::fromUtf16(each.line);
+        EXPECT_EQ(cellOf(line, u'S'), each.serialCell) << each.what;
+    }
+    const std::vector<CellRun> runs = cellRuns(QString::fromUtf16(cases[1].line));
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.front().text, QString::fromUtf16(u"\u30c7\u30fc\u30bf"));
+    EXPECT_EQ(runs.front().cells, 6);
+    EXPECT_TRUE(runs.front().isolated);
+    EXPECT_EQ(lineCells(u"\u30c7x"_qs), 3);
 }
 
 TEST(Presentation, FontNameSizeTakesTheSystemFixedFontAndNamedFaces)
@@ -41,6 +89,14 @@ TEST(Presentation, FontNameSizeTakesTheSystemFixedFontAndNamedFaces)
     QFont fixed = fontFromNameSize("10.System Monospaced", fallback);
     EXPECT_EQ(fixed.pointSize(), 10);
     EXPECT_TRUE(QFontInfo(fixed).fixedPitch());
+    // A desktop font chosen larger than the template's makes the template's text as large.
+    const QFont desktop = QGuiApplication::font();
+    QFont large = desktop;
+    large.setPointSize(20);
+    QGuiApplication::setFont(large);
+    EXPECT_EQ(fontFromNameSize("10.System Monospaced", fallback).pointSize(), 20);
+    EXPECT_EQ(fontFromNameSize("12.DejaVu Serif", fallback).pointSize(), 20);
+    QGuiApplication::setFont(desktop);
     QFont named = fontFromNameSize("12.DejaVu Serif", fallback);
     EXPECT_EQ(named.pointSize(), 12);
     EXPECT_EQ(named.family(), u"DejaVu Serif"_qs);
