@@ -8,7 +8,6 @@
 #include "report/ByteMath.h"
 #include "survey/Totals.h"
 
-#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -73,9 +72,6 @@ std::string_view invokedName(const TextEditionStart& start, int argumentCount, c
 
 int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, int argumentCount, char** arguments)
 {
-    // A terminal shows names as its locale's character set allows: UTF-8, or a '?' for each
-    // character beyond ASCII. Only the character set: numbers keep their own formats.
-    std::setlocale(LC_CTYPE, "");
     TextRun run;
     createSurvey(run, start);
     createByteMath(run);
@@ -85,7 +81,9 @@ int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, 
         return finishOutput(name);
     }
     std::unique_ptr<TextScreen> screen = openReportScreen(*run.survey, platform.openScreen);
-    run.survey->namesCharset = screen != nullptr ? screen->namesCharset() : platform.plainCharset();
+    // A terminal shows names as its locale's character set allows: UTF-8, or a '?' for each
+    // character beyond ASCII. The locale is asked only of a name that holds such a character.
+    run.survey->namesCharset = screen != nullptr ? screen->namesCharset() : NamesCharset(platform.plainCharset);
     surveyDrives(*run.survey, platform.services);
     // A survey that could see no drive at all is no report of empty drives.
     const std::string failure = platform.services.surveyFailure();

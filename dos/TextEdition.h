@@ -27,7 +27,7 @@ inline constexpr TextEditionStart kestdosStart{&textEditionStoredTable, textEdit
 struct TextPlatform {
     DosServices& services;
     ScreenOpener openScreen;
-    ShownCharset (*plainCharset)();
+    NamesCharset::Ask plainCharset;
 };
 
 // The text edition from start to end: its own message table, the options with /T, one survey,

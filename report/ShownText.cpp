@@ -37,6 +37,25 @@ ShownCharacter passed(std::string_view text, std::size_t length, int columns)
 
 } // namespace
 
+bool isAscii(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= firstNonAscii) {
+            return false;
+        }
+    }
+    return true;
+}
+
+ShownCharset NamesCharset::forText(std::string_view text)
+{
+    if (ask_ != nullptr && !isAscii(text)) {
+        known_ = ask_();
+        ask_ = nullptr;
+    }
+    return known_;
+}
+
 ShownCharacter nextShownCharacter(std::string_view text, ShownCharset charset)
 {
     const auto byte = static_cast<unsigned char>(text[0]);
