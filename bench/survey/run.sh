@@ -192,11 +192,11 @@ threeWay() {
     hyperfine -N --style none --warmup 10 --runs 40 --export-csv "$work/three-$round.csv" "$@" >/dev/null 2>&1
   done
   awk -F, '
-    function spread(name, list, count,   i, j, t) {
+    function spread(name, list, count,   i, j, t, middle) {
       for (i = 2; i <= count; i++)
         for (j = i; j > 1 && list[j - 1] > list[j]; j--) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
-      printf "%-14s %.2f  (min %.2f, max %.2f)\n", name, count % 2 ? list[(count + 1) / 2] :
-        (list[count / 2] + list[count / 2 + 1]) / 2, list[1], list[count]
+      middle = count % 2 ? list[(count + 1) / 2] : (list[count / 2] + list[count / 2 + 1]) / 2
+      printf "%-14s %.2f  (min %.2f, max %.2f)\n", name, middle, list[1], list[count]
     }
     FNR == 2 { k = $4; rounds++ }
     FNR == 3 { d = $4 }
