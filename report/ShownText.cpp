@@ -4,6 +4,8 @@
 #include "report/Utf8Character.h"
 #include "report/Utf8Text.h"
 
+#include <algorithm>
+
 namespace kestra {
 namespace {
 
@@ -39,12 +41,7 @@ ShownCharacter passed(std::string_view text, std::size_t length, int columns)
 
 bool isAscii(std::string_view text)
 {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= firstNonAscii) {
-            return false;
-        }
-    }
-    return true;
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < firstNonAscii; });
 }
 
 ShownCharset NamesCharset::forText(std::string_view text)

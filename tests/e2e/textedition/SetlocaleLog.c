@@ -1,7 +1,6 @@
 /* Loaded before the C library (LD_PRELOAD): each call of setlocale that sets a locale is written
  * to the file KESTRA_SETLOCALE_LOG names, as its category and locale name on a line, and then
  * made as it was asked. */
-#define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <locale.h>
