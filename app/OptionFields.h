@@ -10,6 +10,7 @@ struct OptionFields {
     char includeAllOption = 0;        // 0 or 'A'
     char sameListOption = 0;          // 0 or 'S'
     std::uint16_t textOnlyOption = 0; // 1 for /T; the text edition only
+    std::uint16_t jsonOption = 0;     // 1 for /J: the survey as JSON for scripts, whatever else is given
 };
 
 } // namespace kestra

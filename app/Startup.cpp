@@ -19,6 +19,12 @@ int runWindowed(int argumentCount, char** arguments)
 
     auto survey = std::make_unique<WindowedSurvey>(*messages);
     auto math = std::make_unique<ByteMath>();
+    if (const InfoRequest request = infoRequest(argumentCount, arguments); request != InfoRequest::none) {
+        answerInfoRequest(request, *messages, "kestra");
+        math.reset();
+        survey.reset();
+        return 0;
+    }
     // A bad option prints the usage text; the window opens all the same.
     parseOptions(*survey, argumentCount, arguments, *messages, false);
     // This machine's drives answer the survey's calls and, from the same survey, the tooltips.

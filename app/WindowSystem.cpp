@@ -2,8 +2,11 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -53,15 +56,68 @@ bool waylandSocketAnswers(const char* display)
     return answers;
 }
 
+bool xDisplayAnswers()
+{
+    const char* display = setValue("DISPLAY");
+    return display != nullptr && xServerAnswers(display);
+}
+
+bool waylandDisplayAnswers()
+{
+    const char* wayland = setValue("WAYLAND_DISPLAY");
+    return wayland != nullptr && waylandSocketAnswers(wayland);
+}
+
+enum class PlatformAnswer { shows, showsNothing, notThere };
+
+// One of QT_QPA_PLATFORM's platforms ("name" or "name:options"), as Qt would meet it.
+PlatformAnswer platformAnswer(std::string_view platform)
+{
+    const std::string_view name = platform.substr(0, platform.find(':'));
+    const auto is = [name](std::string_view other) {
+        return std::ranges::equal(name, other,
+                                  [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
+    };
+    if (is("xcb")) {
+        return xDisplayAnswers() ? PlatformAnswer::shows : PlatformAnswer::notThere;
+    }
+    if (is("wayland")) {
+        return waylandDisplayAnswers() ? PlatformAnswer::shows : PlatformAnswer::notThere;
+    }
+    // A screen of its own (a kiosk's, a board's) or one seen over the network; nothing to ask.
+    if (is("eglfs") || is("linuxfb") || is("vnc")) {
+        return PlatformAnswer::shows;
+    }
+    if (is("offscreen") || is("minimal")) {
+        return PlatformAnswer::showsNothing;
+    }
+    // A platform Qt cannot load: it goes on to the next one named.
+    return PlatformAnswer::notThere;
+}
+
 } // namespace
 
 bool windowSystemAvailable()
 {
-    if (const char* display = setValue("DISPLAY"); display != nullptr && xServerAnswers(display)) {
-        return true;
+    // Qt takes the first of the platforms named that it can open.
+    if (const char* named = setValue("QT_QPA_PLATFORM"); named != nullptr) {
+        for (std::string_view rest = named;;) {
+            const std::size_t end = rest.find(';');
+            switch (platformAnswer(rest.substr(0, end))) {
+            case PlatformAnswer::shows:
+                return true;
+            case PlatformAnswer::showsNothing:
+                return false;
+            case PlatformAnswer::notThere:
+                break;
+            }
+            if (end == std::string_view::npos) {
+                return false;
+            }
+            rest.remove_prefix(end + 1);
+        }
     }
-    const char* wayland = setValue("WAYLAND_DISPLAY");
-    return wayland != nullptr && waylandSocketAnswers(wayland);
+    return xDisplayAnswers() || waylandDisplayAnswers();
 }
 
 } // namespace kestra

@@ -1,4 +1,5 @@
 #include "app/MessageTable.h"
+#include "app/Options.h"
 #include "app/Startup.h"
 #include "app/StoredTables.h"
 #include "app/WindowSystem.h"
@@ -12,8 +13,9 @@
 
 namespace {
 
-// Where no display exists kestra writes the text report, and speaks as itself there too: its
-// name and usage, and, as its window does, the report after a bad option's usage text.
+// Where no display exists, or /J asks for the document for scripts, kestra runs its text
+// edition, and speaks as itself there too: its name and usage, and, as its window does, the
+// report after a bad option's usage text.
 constexpr kestra::TextEditionStart kestraTextStart{&kestra::kestraTextStoredTable, kestra::windowedName, true,
                                                    "kestra"};
 
@@ -23,11 +25,12 @@ int main(int argumentCount, char** arguments)
 {
     // A reader gone is seen as EPIPE by the write, which ends the run quietly.
     std::signal(SIGPIPE, SIG_IGN);
-    if (!kestra::windowSystemAvailable()) {
-        const std::unique_ptr<kestra::DosServices> services = kestra::makeDosServices();
-        return kestra::runTextEdition(kestraTextStart,
-                                      {*services, kestra::openTextScreen, kestra::standardOutputCharset}, argumentCount,
-                                      arguments);
+    // The options first: with /J no window is chosen, display or not.
+    if (kestra::asksForJson(argumentCount, arguments) || !kestra::windowSystemAvailable()) {
+        const std::unique_ptr<kestra::Int21Services> services = kestra::makeDosServices();
+        return kestra::runTextEdition(
+            kestraTextStart, {*services, kestra::openTextScreen, kestra::standardOutputCharset, services.get()},
+            argumentCount, arguments);
     }
     return kestra::runWindowed(argumentCount, arguments);
 }

@@ -74,7 +74,7 @@ void ColourSink::grandTotalLine(const char* separator, char* line)
     nextRow(line);
     figureHighlights(shownPart(line));
     highlight(shownPart(line), grandWordsStart, grandWordsLength, pcYellow);
-    nextRow(survey_.messages.entry(textEntry::footer));
+    nextRow(survey_.messages.entry(footerEntry(survey_.totalsCapped)));
     putLine(screen_, survey_, "", survey_.savedTextColour, survey_.savedBackColour, 1, putText);
 }
 

@@ -110,6 +110,7 @@ void scanRedirectionList(DosSurvey& survey, DosServices& dos, char letter, Drive
 
 void surveyDrives(DosSurvey& survey, DosServices& dos)
 {
+    dos.startSurvey();
     dos.setInterruptVector(criticalErrorInterrupt, answerCriticalError);
     probeEachDrive(survey, [&survey, &dos](unsigned index, DriveRecord& record) {
         // Once memory has run out, one record takes every remaining drive in turn, so
@@ -121,6 +122,7 @@ void surveyDrives(DosSurvey& survey, DosServices& dos)
         } else {
             record.valid = 0;
         }
+        record.notReady = record.valid != 0 ? NotReady::noAnswer : dos.whyNotReady(driveNumber(index));
     });
 }
 
@@ -158,18 +160,27 @@ std::uint32_t probeRemovable(DosSurvey& survey, DosServices& dos, unsigned drive
 std::uint32_t probeAllocation(DosSurvey& survey, DosServices& dos, unsigned driveIndex, DriveRecord& record)
 {
     std::snprintf(rootPath, sizeof rootPath, "%c:\\", driveLetter(driveIndex));
+    // Room for our byte counts too; a DOS without them leaves bytesGiven 0.
     std::memset(freeSpaceReply.bytes, 0, sizeof freeSpaceReply.bytes);
-    putWord(freeSpaceReply.bytes + FreeSpaceReply::structureSize, FreeSpaceReply::size);
+    putWord(freeSpaceReply.bytes + FreeSpaceReply::structureSize, FreeSpaceReply::extendedSize);
     putWord(freeSpaceReply.bytes + FreeSpaceReply::version, 0);
+    record.exactKnown = 0;
+    record.exactTotal = ByteCount{};
+    record.exactFree = ByteCount{};
 
     std::uint32_t result = 0;
     // A DOS without 7303h may leave the carry clear; the zero sector size gives it away.
-    const Registers extended = dos.getExtendedFreeSpace(rootPath, freeSpaceReply, FreeSpaceReply::size);
+    const Registers extended = dos.getExtendedFreeSpace(rootPath, freeSpaceReply, FreeSpaceReply::extendedSize);
     if (!extended.carry && getDword(freeSpaceReply.bytes + FreeSpaceReply::bytesPerSector) != 0) {
         record.sectorsPerUnit = getDword(freeSpaceReply.bytes + FreeSpaceReply::sectorsPerCluster);
         record.bytesPerSector = getDword(freeSpaceReply.bytes + FreeSpaceReply::bytesPerSector);
         record.unitsAvailable = getDword(freeSpaceReply.bytes + FreeSpaceReply::availableClusters);
         record.unitsTotal = getDword(freeSpaceReply.bytes + FreeSpaceReply::totalClusters);
+        if (getDword(freeSpaceReply.bytes + FreeSpaceReply::bytesGiven) == 1) {
+            record.exactKnown = 1;
+            record.exactTotal = getQword(freeSpaceReply.bytes + FreeSpaceReply::totalBytes);
+            record.exactFree = getQword(freeSpaceReply.bytes + FreeSpaceReply::availableBytes);
+        }
     } else {
         const Registers space = dos.getDiskFreeSpace(driveNumber(driveIndex));
         if (space.ax == invalidDriveAnswer) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "report/ByteCount.h"
+#include "survey/DriveRecord.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -78,7 +81,14 @@ struct FreeSpaceReply {
     static constexpr std::size_t availableUnits = 28;
     static constexpr std::size_t totalUnits = 32;
     static constexpr std::size_t reserved = 36; // 8 bytes
-    unsigned char bytes[size];
+    // Our addition past DOS's 44 bytes, given when the reply length leaves room for it: the
+    // file system's capacity and free space in bytes, exact where the 32-bit cluster figures
+    // cannot be. bytesGiven (32-bit) is 1 when the two 64-bit counts are given.
+    static constexpr std::size_t bytesGiven = 44;
+    static constexpr std::size_t totalBytes = 48;
+    static constexpr std::size_t availableBytes = 56;
+    static constexpr std::size_t extendedSize = 64;
+    unsigned char bytes[extendedSize];
 };
 
 // The local device name and the network name of a redirection-list entry.
@@ -93,6 +103,12 @@ inline std::uint16_t getWord(const unsigned char* at)
 inline std::uint32_t getDword(const unsigned char* at)
 {
     return getWord(at) | static_cast<std::uint32_t>(getWord(at + 2)) << 16;
+}
+
+// A 64-bit field as its two 32-bit halves, the low one first.
+inline ByteCount getQword(const unsigned char* at)
+{
+    return ByteCount{getDword(at + 4), getDword(at)};
 }
 
 inline void putWord(unsigned char* at, std::uint16_t value)
@@ -129,14 +145,23 @@ public:
                                           RedirectionName& networkName) = 0;
     // 4408h, BL = drive: AX 0 removable, 1 fixed.
     virtual Registers ioctlIsRemovable(std::uint8_t driveNumber) = 0;
-    // 7303h: DS:DX = root path ("C:\"), ES:DI = reply, CX = its length.
+    // 7303h: DS:DX = root path ("C:\"), ES:DI = reply, CX = its length (44, or extendedSize
+    // for the byte counts too).
     virtual Registers getExtendedFreeSpace(const char* rootPath, FreeSpaceReply& reply, std::uint16_t replyLength) = 0;
     // 36h, DL = drive: AX sectors per cluster (FFFFh: invalid drive), BX available
     // clusters, CX bytes per sector, DX total clusters.
     virtual Registers getDiskFreeSpace(std::uint8_t driveNumber) = 0;
-    // Ours, beyond DOS: why the survey that the last setInterruptVector began could see no
-    // drive at all, as a sentence for the user; empty when nothing stopped it.
+    // Ours, beyond DOS: a survey begins here, before its first call. The system looks at its
+    // drives once for every call of the survey that follows, so each call of it answers from
+    // the same view of the machine.
+    virtual void startSurvey() = 0;
+    // Ours: why the survey that the last startSurvey began could see no drive at all, as a
+    // sentence for the user; empty when nothing stopped it.
     virtual std::string surveyFailure() const = 0;
+
+    // Ours, beyond DOS, whose error codes cannot tell it: why the drive's free space query
+    // failed in this survey.
+    virtual NotReady whyNotReady(std::uint8_t driveNumber) = 0;
 };
 
 } // namespace kestra

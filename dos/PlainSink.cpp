@@ -45,7 +45,7 @@ void PlainSink::grandTotalLine(const char* separator, char* line)
 {
     put(separator);
     put(line);
-    put(survey_.messages.entry(textEntry::footer));
+    put(survey_.messages.entry(footerEntry(survey_.totalsCapped)));
 }
 
 } // namespace kestra

@@ -4,10 +4,12 @@
 #include "app/Options.h"
 #include "dos/DosProbe.h"
 #include "dos/DosSurvey.h"
+#include "dos/JsonReport.h"
 #include "dos/TextReport.h"
 #include "report/ByteMath.h"
 #include "survey/Totals.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -68,6 +70,37 @@ std::string_view invokedName(const TextEditionStart& start, int argumentCount, c
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// A survey that could see no drive at all is no report of empty drives: told on standard error,
+// the run ends with 1.
+bool toldSurveyFailure(TextRun& run, const TextPlatform& platform, std::string_view name)
+{
+    const std::string failure = platform.services.surveyFailure();
+    if (failure.empty()) {
+        return false;
+    }
+    destroyObjects(run, RunEnd::afterReport);
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(), failure.c_str());
+    finishOutput(name);
+    return true;
+}
+
+// The document for scripts in place of the report; the survey is timed with its totals.
+int writeDocument(TextRun& run, const TextPlatform& platform, std::string_view name)
+{
+    const auto begun = std::chrono::steady_clock::now();
+    surveyDrives(*run.survey, platform.services);
+    if (toldSurveyFailure(run, platform, name)) {
+        return 1;
+    }
+    computeTotals(*run.math, *run.survey);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
+    writeOutput(stdout,
+                composeJsonReport(*run.survey, *run.math, platform.details,
+                                  {KESTRA_VERSION, static_cast<std::uint64_t>(took.count())}));
+    destroyObjects(run, RunEnd::afterReport);
+    return finishOutput(name);
+}
+
 } // namespace
 
 int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, int argumentCount, char** arguments)
@@ -76,21 +109,24 @@ int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, 
     createSurvey(run, start);
     createByteMath(run);
     const std::string_view name = invokedName(start, argumentCount, arguments);
+    if (const InfoRequest request = infoRequest(argumentCount, arguments); request != InfoRequest::none) {
+        answerInfoRequest(request, *run.messages, start.commandName);
+        destroyObjects(run, RunEnd::afterUsage);
+        return finishOutput(name);
+    }
     if (readOptions(run, argumentCount, arguments) == 1 && !start.reportAfterUsage) {
         destroyObjects(run, RunEnd::afterUsage);
         return finishOutput(name);
+    }
+    if (run.survey->jsonOption != 0) {
+        return writeDocument(run, platform, name);
     }
     std::unique_ptr<TextScreen> screen = openReportScreen(*run.survey, platform.openScreen);
     // A terminal shows names as its locale's character set allows: UTF-8, or a '?' for each
     // character beyond ASCII. The locale is asked only of a name that holds such a character.
     run.survey->namesCharset = screen != nullptr ? screen->namesCharset() : NamesCharset(platform.plainCharset);
     surveyDrives(*run.survey, platform.services);
-    // A survey that could see no drive at all is no report of empty drives.
-    const std::string failure = platform.services.surveyFailure();
-    if (!failure.empty()) {
-        destroyObjects(run, RunEnd::afterReport);
-        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(), failure.c_str());
-        finishOutput(name);
+    if (toldSurveyFailure(run, platform, name)) {
         return 1;
     }
     computeTotals(*run.math, *run.survey);

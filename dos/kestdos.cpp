@@ -6,14 +6,14 @@
 #include <csignal>
 #include <memory>
 
-// Where kestdos meets the platform: the DOS services on this machine's drives, and the
-// controlling terminal's screen.
+// Where kestdos meets the platform: the DOS services on this machine's drives, with their
+// details, and the controlling terminal's screen.
 int main(int argumentCount, char** arguments)
 {
     // A reader gone is seen as EPIPE by the write, which ends the run quietly.
     std::signal(SIGPIPE, SIG_IGN);
-    const std::unique_ptr<kestra::DosServices> services = kestra::makeDosServices();
+    const std::unique_ptr<kestra::Int21Services> services = kestra::makeDosServices();
     return kestra::runTextEdition(kestra::kestdosStart,
-                                  {*services, kestra::openTextScreen, kestra::standardOutputCharset}, argumentCount,
-                                  arguments);
+                                  {*services, kestra::openTextScreen, kestra::standardOutputCharset, services.get()},
+                                  argumentCount, arguments);
 }

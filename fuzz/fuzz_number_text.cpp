@@ -1,6 +1,7 @@
-// Number fields against plain 64-bit arithmetic: no digit lost, commas every three digits,
-// 13 characters unless the figure has more than ten digits; the unit choice keeps the grand
-// total within ten digits where a unit can; digit grouping of any text stays in its storage.
+// Number fields against plain 64-bit arithmetic, for every value up to 2^64 - 1 and every unit:
+// no digit lost, commas every three digits, 13 characters unless the figure has more than ten
+// digits; the unit choice keeps the largest figure within ten digits, in 13 characters; digit
+// grouping of any text stays in its storage.
 
 #include "Check.h"
 
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -18,18 +20,22 @@ using kestra::fuzz::check;
 
 namespace {
 
-// Above this the billions part no longer fits its 32-bit word: the printed form is only
-// exact below it.
-constexpr std::uint64_t exactLimit = 4294967296ULL * 1000000000ULL;
+constexpr char unitLetters[] = {'B', 'K', 'M', 'G', 'T'};
+
+// 0 for bytes (and no unit) to 4 for millions of millions.
+int fineness(char unit)
+{
+    const auto* found = std::find(std::begin(unitLetters), std::end(unitLetters), unit);
+    return found == std::end(unitLetters) ? 0 : static_cast<int>(found - std::begin(unitLetters));
+}
 
 std::uint64_t unitSize(char unit)
 {
-    return unit == 'K' ? 1000 : unit == 'M' ? 1000000 : 1;
-}
-
-int fineness(char unit)
-{
-    return unit == 'M' ? 2 : unit == 'K' ? 1 : 0;
+    std::uint64_t size = 1;
+    for (int step = 0; step < fineness(unit); ++step) {
+        size *= 1000;
+    }
+    return size;
 }
 
 std::string grouped(const std::string& digits)
@@ -64,9 +70,6 @@ void checkField(std::uint64_t value, bool zeroFix, char unit, const kestra::Byte
     const std::string field = fieldOf(value, zeroFix, unit, math);
     check(field.size() >= kestra::numberFieldWidth && field.size() < kestra::fieldBufferSize, "field width");
     check(field.find_first_not_of(" ,0123456789") == std::string::npos, "field holds blanks, commas and digits");
-    if (value >= exactLimit) {
-        return;
-    }
     const std::uint64_t shown = value / unitSize(unit);
     std::string digits = std::to_string(shown);
     if (shown == 0 && unit != 'B' && !zeroFix) {
@@ -79,18 +82,15 @@ void checkUnitChoice(std::uint64_t total, char given, const kestra::ByteMath& ma
 {
     char unit = given;
     kestra::chooseUnit(unit, {static_cast<std::uint32_t>(total >> 32), static_cast<std::uint32_t>(total)}, math);
-    check(unit == 'B' || unit == 'K' || unit == 'M', "a unit is chosen");
+    check(std::find(std::begin(unitLetters), std::end(unitLetters), unit) != std::end(unitLetters), "a unit is chosen");
     check(fineness(unit) >= fineness(given), "the unit never becomes finer");
-    char needed = 'B';
-    if (total > 9999999999999ULL) {
-        needed = 'M';
-    } else if (total > 9999999999ULL) {
-        needed = 'K';
+    int needed = 0;
+    while (needed < 4 && total / unitSize(unitLetters[needed]) > 9999999999ULL) {
+        ++needed;
     }
-    check(fineness(unit) == std::max(fineness(given), fineness(needed)), "the finest unit the total allows");
-    if (total < exactLimit && total / unitSize(unit) <= 9999999999ULL) {
-        check(fieldOf(total, false, unit, math).size() == kestra::numberFieldWidth, "the grand total fits 13");
-    }
+    check(fineness(unit) == std::max(fineness(given), needed), "the finest unit the figure allows");
+    check(total / unitSize(unit) <= 9999999999ULL, "the figure has at most ten digits in its unit");
+    check(fieldOf(total, false, unit, math).size() == kestra::numberFieldWidth, "the figure fits 13");
 }
 
 // Any text: left alone beyond 35 characters, otherwise a field that keeps its digit run.
@@ -138,11 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((data[9] & 0x80) != 0) {
         value >>= (data[9] & 0x3F);
     }
-    const char units[] = {0, 'K', 'M'};
-    const char given = units[data[8] % 3];
+    const char units[] = {0, 'K', 'M', 'B', 'G', 'T'};
+    const char given = units[data[8] % 6];
     const bool zeroFix = (data[9] & 0x40) != 0;
     const kestra::ByteMath math;
-    for (const char unit : {'B', 'K', 'M'}) {
+    for (const char unit : unitLetters) {
         checkField(value, zeroFix, unit, math);
     }
     checkUnitChoice(value, given, math);

@@ -1,6 +1,6 @@
 // Any argument vector through option reading, against the rule written out plainly: only
 // the letter after a leading slash counts, and the first bad one prints the usage text once
-// and ends the reading.
+// and ends the reading. The quiet look for /J that kestra makes first reads the same way.
 
 #include "Check.h"
 
@@ -60,6 +60,8 @@ Expected expectedOf(const std::vector<std::string>& arguments, bool textEdition)
             expected.options.sameListOption = 'S';
         } else if (letter == 'K' || letter == 'k' || letter == 'M' || letter == 'm') {
             expected.options.unitOption = static_cast<char>(letter & ~0x20);
+        } else if (letter == 'J' || letter == 'j') {
+            expected.options.jsonOption = 1;
         } else if (textEdition && (letter == 'T' || letter == 't')) {
             expected.options.textOnlyOption = 1;
         } else {
@@ -134,5 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(options.includeAllOption == expected.options.includeAllOption, "include-all option");
     check(options.sameListOption == expected.options.sameListOption, "same-list option");
     check(options.textOnlyOption == expected.options.textOnlyOption, "text-only option");
+    check(options.jsonOption == expected.options.jsonOption, "JSON option");
+    // kestra chooses its edition by whether the text edition's reading would meet /J.
+    check(kestra::asksForJson(static_cast<int>(arguments.size()), vector.data())
+              == (expectedOf(arguments, true).options.jsonOption != 0),
+          "the quiet look for /J reads as the text edition does");
     return 0;
 }

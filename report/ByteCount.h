@@ -10,8 +10,13 @@ struct ByteCount {
     std::uint32_t low = 0;
 };
 
-// A value split at one thousand million, the form in which a ByteCount is printed.
+// The largest ByteCount, where a sum that would pass it stays.
+inline constexpr ByteCount largestByteCount{0xFFFFFFFF, 0xFFFFFFFF};
+
+// A value split into three groups of nine digits, the form in which a ByteCount is printed:
+// billions is (value div 10^9) mod 10^9 and quintillions value div 10^18, at most 18.
 struct SplitDecimal {
+    std::uint32_t quintillions = 0;
     std::uint32_t billions = 0;
     std::uint32_t remainder = 0;
 };

@@ -47,6 +47,11 @@ std::uint32_t ByteMath::copy(const ByteCount& source, ByteCount& destination) co
 std::uint32_t ByteMath::add(const ByteCount& source, ByteCount& destination) const
 {
     const std::uint32_t carry = source.low > ~destination.low ? 1 : 0;
+    // A wrapped sum would be smaller than either part: a total below one of its drives.
+    if (source.high > ~destination.high || (carry != 0 && source.high == ~destination.high)) {
+        destination = largestByteCount;
+        return addCapped;
+    }
     destination.low += source.low;
     destination.high += source.high + carry;
     return 0;
@@ -75,8 +80,7 @@ std::uint32_t ByteMath::toSplitDecimal(const ByteCount& value, SplitDecimal& res
             addSplit(powerTable[k], result);
         }
     }
-    // Bits 30 and 31 of the high word have no table entry.
-    for (std::size_t k = 0; k < 30; ++k) {
+    for (std::size_t k = 0; k < 32; ++k) {
         if ((value.high >> k) & 1U) {
             addSplit(powerTable[32 + k], result);
         }

@@ -3,14 +3,25 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace kestra {
 
 namespace {
 
 constexpr std::size_t longestGroupedText = 35;
-constexpr std::size_t thousandsCut = rawFigureSize - 1 - 3;
-constexpr std::size_t millionsCut = rawFigureSize - 1 - 6;
+
+// The units from the finest, with the largest figure each still shows in ten digits.
+constexpr char unitLetters[] = {'B', 'K', 'M', 'G', 'T'};
+constexpr ByteCount largestFigures[] = {largestBytesTotal, largestThousandsTotal, largestMillionsTotal,
+                                        largestThousandMillionsTotal};
+
+// 0 for bytes (and for no unit yet) up to 4 for millions of millions; each step cuts three digits.
+std::size_t unitRank(char unitOption)
+{
+    const auto* const found = std::find(std::begin(unitLetters), std::end(unitLetters), unitOption);
+    return found == std::end(unitLetters) ? 0 : static_cast<std::size_t>(found - std::begin(unitLetters));
+}
 
 bool isDigit(char c)
 {
@@ -38,38 +49,36 @@ std::size_t fieldWidthFor(const char* text, std::size_t length)
 
 } // namespace
 
-void chooseUnit(char& unitOption, const ByteCount& grandTotal, const ByteMath& math)
+void chooseUnit(char& unitOption, const ByteCount& largestFigure, const ByteMath& math)
 {
-    if (math.compare(grandTotal, largestThousandsTotal) == compareAbove) {
-        unitOption = 'M';
-    } else if (math.compare(grandTotal, largestBytesTotal) == compareAbove) {
-        if (unitOption != 'M') {
-            unitOption = 'K';
-        }
-    } else if (unitOption == 0) {
-        unitOption = 'B';
+    std::size_t needed = 0;
+    while (needed < std::size(largestFigures) && math.compare(largestFigure, largestFigures[needed]) == compareAbove) {
+        ++needed;
     }
+    unitOption = unitLetters[std::max(needed, unitRank(unitOption))];
 }
 
 void formatCount(const ByteCount& value, bool zeroFix, char unitOption, char* work, char* field, const ByteMath& math)
 {
     SplitDecimal split;
     math.toSplitDecimal(value, split);
-    // Printed where any two unsigned longs fit, so no format is ever cut; since the remainder
-    // stays below one thousand million, the raw figure is always 19 characters.
-    char raw[2 * 20 + 1];
+    // Printed where any three unsigned longs fit, so no format is ever cut; since every group
+    // stays below one thousand million and the top one below 19, the raw figure is always 20
+    // characters.
+    char raw[3 * 20 + 1];
     const auto remainder = static_cast<unsigned long>(split.remainder);
-    if (split.billions == 0) {
-        std::snprintf(raw, sizeof raw, "          %9lu", remainder);
+    const auto billions = static_cast<unsigned long>(split.billions);
+    if (split.quintillions != 0) {
+        std::snprintf(raw, sizeof raw, "%2lu%09lu%09lu", static_cast<unsigned long>(split.quintillions), billions,
+                      remainder);
+    } else if (split.billions != 0) {
+        std::snprintf(raw, sizeof raw, "%11lu%09lu", billions, remainder);
     } else {
-        std::snprintf(raw, sizeof raw, "%10lu%09lu", static_cast<unsigned long>(split.billions), remainder);
+        std::snprintf(raw, sizeof raw, "           %9lu", remainder);
     }
     std::memcpy(work, raw, rawFigureSize);
-    if (unitOption == 'K') {
-        work[thousandsCut] = '\0';
-    } else if (unitOption == 'M') {
-        work[millionsCut] = '\0';
-    }
+    // Cutting digits divides by the unit and rounds down.
+    work[rawFigureSize - 1 - 3 * unitRank(unitOption)] = '\0';
     const std::size_t length = std::strlen(work);
     if (zeroFix && length > 0 && std::strspn(work, " ") == length) {
         work[length - 1] = '0';

@@ -10,14 +10,19 @@ namespace kestra {
 
 inline constexpr std::size_t numberFieldWidth = 13;
 inline constexpr std::size_t fieldBufferSize = 32; // a field buffer: 31 characters and the terminator
-inline constexpr std::size_t rawFigureSize = 20;   // 19 characters and the terminator
+inline constexpr std::size_t rawFigureSize = 21;   // 20 characters (2^64 - 1) and the terminator
 
-// The largest grand totals still shown in bytes and in thousands: ten digits in that unit.
-inline constexpr ByteCount largestBytesTotal{2, 1410065407};        // 9 999 999 999
-inline constexpr ByteCount largestThousandsTotal{2328, 1316134911}; // 9 999 999 999 999
+// The largest figures still shown in bytes, thousands, millions and thousands of millions:
+// ten digits in that unit. Millions of millions hold any ByteCount.
+inline constexpr ByteCount largestBytesTotal{2, 1410065407};                     // 9 999 999 999
+inline constexpr ByteCount largestThousandsTotal{2328, 1316134911};              // 10^13 - 1
+inline constexpr ByteCount largestMillionsTotal{2328306, 1874919423};            // 10^16 - 1
+inline constexpr ByteCount largestThousandMillionsTotal{2328306436, 2313682943}; // 10^19 - 1
 
-// Picks 'B', 'K' or 'M' for the whole report; never finer than unitOption already is.
-void chooseUnit(char& unitOption, const ByteCount& grandTotal, const ByteMath& math);
+// Picks 'B', 'K', 'M', 'G' or 'T' for the whole report, the finest in which largestFigure
+// has at most ten digits; never finer than unitOption already is. largestFigure is the grand
+// total, or a listed drive's figure where that is larger.
+void chooseUnit(char& unitOption, const ByteCount& largestFigure, const ByteMath& math);
 
 // The number field of value in the unit: 13 characters, right-aligned, digits grouped by commas;
 // wider only when the figure has more than ten digits. work receives the raw figure (room for

@@ -19,7 +19,16 @@ constexpr std::size_t blankedColumns = 10;
 // Figure columns of the ruler: a comma of each field, then the column just right of it.
 constexpr std::size_t capacityRulerColumns[] = {6, 10, 14, 18};
 constexpr std::size_t freeRulerColumns[] = {21, 25, 29, 33};
-constexpr char rulerLetters[] = {'G', 'M', 'K'};
+
+// The letters over those columns for each unit; 0 keeps the separator's own character.
+struct RulerLetters {
+    char unit;
+    char letters[std::size(capacityRulerColumns)];
+};
+constexpr RulerLetters rulerLetters[] = {
+    {'B', {'G', 'M', 'K', 0}}, {'K', {0, 'G', 'M', 'K'}}, {'M', {0, 0, 'G', 'M'}},
+    {'G', {0, 0, 'T', 'G'}},   {'T', {0, 0, 'P', 'T'}},
+};
 
 std::size_t textIndex(std::size_t column)
 {
@@ -34,17 +43,15 @@ void putAt(char* text, std::size_t column, char c)
     }
 }
 
-// How many ruler columns, from the left, keep the separator's own character.
-std::size_t rulerOffset(char unitOption)
+// The letters of the unit; bytes for a unit not yet chosen.
+const RulerLetters& lettersOf(char unitOption)
 {
-    switch (unitOption) {
-    case 'K':
-        return 1;
-    case 'M':
-        return 2;
-    default:
-        return 0;
+    for (const RulerLetters& each : rulerLetters) {
+        if (each.unit == unitOption) {
+            return each;
+        }
     }
+    return rulerLetters[0];
 }
 
 } // namespace
@@ -56,6 +63,10 @@ std::uint32_t unitNameEntry(char unitOption)
         return reportEntry::thousandsName;
     case 'M':
         return reportEntry::millionsName;
+    case 'G':
+        return reportEntry::thousandMillionsName;
+    case 'T':
+        return reportEntry::millionMillionsName;
     default:
         return reportEntry::bytesName;
     }
@@ -69,13 +80,12 @@ void composeUnitCaption(char* line, const char* caption, const char* unitName)
 void buildRuler(char* ruler, const char* separator, char unitOption)
 {
     std::snprintf(ruler, messageStorage, "%s", separator);
-    const std::size_t offset = rulerOffset(unitOption);
+    const RulerLetters& letters = lettersOf(unitOption);
     for (std::size_t i = 0; i < std::size(capacityRulerColumns); ++i) {
-        if (i < offset || i - offset >= std::size(rulerLetters)) {
-            continue;
+        if (letters.letters[i] != 0) {
+            putAt(ruler, capacityRulerColumns[i], letters.letters[i]);
+            putAt(ruler, freeRulerColumns[i], letters.letters[i]);
         }
-        putAt(ruler, capacityRulerColumns[i], rulerLetters[i - offset]);
-        putAt(ruler, freeRulerColumns[i], rulerLetters[i - offset]);
     }
 }
 

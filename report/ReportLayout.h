@@ -39,6 +39,8 @@ inline constexpr std::uint32_t unitCaption = 44;
 inline constexpr std::uint32_t bytesName = 53;
 inline constexpr std::uint32_t thousandsName = 54;
 inline constexpr std::uint32_t millionsName = 55;
+inline constexpr std::uint32_t thousandMillionsName = 56;
+inline constexpr std::uint32_t millionMillionsName = 57;
 } // namespace reportEntry
 
 // Every composed text begins with a hidden line feed: column n is character n + 1.
@@ -49,7 +51,8 @@ std::uint32_t unitNameEntry(char unitOption);
 // "\n%s %s" of the caption (entry 44) and the unit's name.
 void composeUnitCaption(char* line, const char* caption, const char* unitName);
 
-// Entry 23 with "G", "M", "K" over the figure columns of the unit; ruler has messageStorage room.
+// Entry 23 with the SI letters ("P", "T", "G", "M", "K") over the figure columns of the unit,
+// each naming what the digits to its left count; ruler has messageStorage room.
 void buildRuler(char* ruler, const char* separator, char unitOption);
 
 // Entry 29 with the drive's figures and names, filled out with entry 30 to the filler's width
@@ -155,7 +158,50 @@ concept ReportSurvey = requires(Survey& survey, std::uint32_t entry)
     requires ReportRecord<std::remove_pointer_t<decltype(survey.firstRecord)>>;
 };
 
+// Whether a drive stands in the report's first section: every list of a single-list report,
+// the local drives' list otherwise; CD drives only with /A.
+template <ReportRecord Record>
+bool listedFirst(const Record& record, bool sameList, bool includeAll)
+{
+    return record.valid && (sameList || record.attachType == 'L') && (includeAll || !record.isCD);
+}
+
+// Whether a drive stands in the remote drives' list of a report with two lists.
+template <ReportRecord Record>
+bool listedRemote(const Record& record)
+{
+    return record.valid && record.attachType == 'R' && !record.isCD;
+}
+
+// Whether a report with these options lists the drive at all.
+template <ReportRecord Record>
+bool listedInReport(const Record& record, bool sameList, bool includeAll)
+{
+    return listedFirst(record, sameList, includeAll) || (!sameList && listedRemote(record));
+}
+
 namespace reportDetail {
+
+// What the unit must hold: the grand total, or a larger figure of a listed drive that the
+// totals leave out (a removable or CD drive).
+template <ReportSurvey Survey>
+ByteCount largestShownFigure(const Survey& survey, const ByteMath& math)
+{
+    const bool sameList = survey.sameListOption == 'S';
+    const bool includeAll = survey.includeAllOption == 'A';
+    ByteCount largest = survey.grandTotal;
+    for (const auto* record = survey.firstRecord; record != nullptr; record = record->next) {
+        if (!listedInReport(*record, sameList, includeAll)) {
+            continue;
+        }
+        for (const ByteCount& figure : {record->totalBytes, record->freeBytes}) {
+            if (math.compare(largest, figure) == compareBelow) {
+                largest = figure;
+            }
+        }
+    }
+    return largest;
+}
 
 struct FieldPair {
     char capacity[fieldBufferSize];
@@ -201,7 +247,7 @@ void composeReport(Survey& survey, const ByteMath& math, ReportSink& sink)
     char* const line = survey.scratch;
     std::memset(line, 0, clearedScratchSize);
 
-    chooseUnit(survey.unitOption, survey.grandTotal, math);
+    chooseUnit(survey.unitOption, reportDetail::largestShownFigure(survey, math), math);
     composeUnitCaption(line, messages.entry(reportEntry::unitCaption),
                        messages.entry(unitNameEntry(survey.unitOption)));
     char* const ruler = messages.entry(reportEntry::capacityWork);
@@ -212,7 +258,7 @@ void composeReport(Survey& survey, const ByteMath& math, ReportSink& sink)
     const bool sameList = survey.sameListOption == 'S';
     const bool includeAll = survey.includeAllOption == 'A';
     for (auto* record = survey.firstRecord; record != nullptr; record = record->next) {
-        if (record->valid && (sameList || record->attachType == 'L') && (includeAll || !record->isCD)) {
+        if (listedFirst(*record, sameList, includeAll)) {
             reportDetail::addDriveLine(survey, *record, fields, math, sink);
         }
     }
@@ -220,7 +266,7 @@ void composeReport(Survey& survey, const ByteMath& math, ReportSink& sink)
         reportDetail::addTotals(survey, reportEntry::localTotals, survey.localTotal, survey.localFree,
                                 TotalsKind::local, fields, math, sink);
         for (auto* record = survey.firstRecord; record != nullptr; record = record->next) {
-            if (record->valid && record->attachType == 'R' && !record->isCD) {
+            if (listedRemote(*record)) {
                 reportDetail::addDriveLine(survey, *record, fields, math, sink);
             }
         }

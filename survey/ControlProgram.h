@@ -70,6 +70,20 @@ struct FSALLOCATE {
 };
 static_assert(sizeof(FSALLOCATE) == 20);
 
+// Our addition to the allocation answer, given where the buffer has room for it: the file
+// system's capacity and free space in bytes, exact where the FSALLOCATE figures cannot be
+// (their product stops short of 2^64, and a 32-bit count of a large volume may round).
+// fBytes is 1 when the counts are given; free space never exceeds the capacity.
+struct FSALLOCATEBYTES {
+    FSALLOCATE alloc;
+    ULONG fBytes;
+    ULONG cbTotalHigh;
+    ULONG cbTotalLow;
+    ULONG cbAvailHigh;
+    ULONG cbAvailLow;
+};
+static_assert(sizeof(FSALLOCATEBYTES) == 40);
+
 struct VOLUMELABEL {
     BYTE cch;
     CHAR szVolLabel[12]; // at most 11 characters and the NUL
@@ -92,8 +106,12 @@ public:
     virtual APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf) = 0;
     virtual APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
                                PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen) = 0;
-    // Ours, beyond the Control Program: why the survey that the last DosError began could see
-    // no drive at all, as a sentence for the user; empty when nothing stopped it.
+    // Ours, beyond the Control Program: a survey begins here, before its first call. The system
+    // looks at its drives once for every call of the survey that follows, so each call of it
+    // answers from the same view of the machine.
+    virtual void startSurvey() = 0;
+    // Ours: why the survey that the last startSurvey began could see no drive at all, as a
+    // sentence for the user; empty when nothing stopped it.
     virtual std::string surveyFailure() const = 0;
 };
 

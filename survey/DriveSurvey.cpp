@@ -23,6 +23,7 @@ DriveSurvey::DriveSurvey(MessageTable& table, std::string_view programName)
     includeAllOption = 0;
     sameListOption = 0;
     remoteCount = 0;
+    totalsCapped = 0;
     removableAnswer = 0;
     // The decoder copies each stored text into scratch, so the block must exist first.
     scratch = new char[scratchSize]();

@@ -32,6 +32,9 @@ public:
     ByteCount remoteFree;
     std::uint8_t removableAnswer = 0;
     std::uint8_t remoteCount = 0;
+    // 1 when a total of the last totals pass stopped at the largest ByteCount: its figures
+    // are then no longer exact.
+    std::uint8_t totalsCapped = 0;
     char* scratch = nullptr;
     DriveRecord* firstRecord = nullptr;
     DriveRecord* lastRecord = nullptr;

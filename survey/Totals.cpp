@@ -8,13 +8,29 @@ bool isZero(const ByteCount& value)
     return value.high == 0 && value.low == 0;
 }
 
-// Removable media and CD drives are listed but never summed or marked.
+// The drive's capacity and free space: the file system's own counts where the probe has
+// them, else the product of the allocation figures. Free space never exceeds the capacity.
+void countBytes(const ByteMath& math, DriveRecord& record)
+{
+    if (record.exactKnown != 0) {
+        math.copy(record.exactTotal, record.totalBytes);
+        math.copy(record.exactFree, record.freeBytes);
+    } else {
+        const std::uint32_t bytesPerUnit = record.bytesPerSector * record.sectorsPerUnit;
+        math.multiply(record.unitsTotal, bytesPerUnit, record.totalBytes);
+        math.multiply(record.unitsAvailable, bytesPerUnit, record.freeBytes);
+    }
+    if (math.compare(record.freeBytes, record.totalBytes) == compareAbove) {
+        math.copy(record.totalBytes, record.freeBytes);
+    }
+}
+
+} // namespace
+
 bool isCounted(const DriveRecord& record)
 {
     return record.valid != 0 && !isZero(record.totalBytes) && record.removable == 0 && record.isCD == 0;
 }
-
-} // namespace
 
 void computeTotals(const ByteMath& math, DriveSurvey& survey)
 {
@@ -29,20 +45,19 @@ void computeTotals(const ByteMath& math, DriveSurvey& survey)
     survey.localFree = ByteCount{};
     survey.remoteTotal = ByteCount{};
     survey.remoteFree = ByteCount{};
+    std::uint32_t capped = 0;
 
     for (DriveRecord* record = survey.firstRecord; record != nullptr; record = record->next) {
         if (record->valid == 0) {
             continue;
         }
-        const std::uint32_t bytesPerUnit = record->bytesPerSector * record->sectorsPerUnit;
-        math.multiply(record->unitsTotal, bytesPerUnit, record->totalBytes);
-        math.multiply(record->unitsAvailable, bytesPerUnit, record->freeBytes);
+        countBytes(math, *record);
         if (!isCounted(*record)) {
             continue;
         }
         if (record->attachType == 'L') {
-            math.add(record->totalBytes, survey.localTotal);
-            math.add(record->freeBytes, survey.localFree);
+            capped |= math.add(record->totalBytes, survey.localTotal);
+            capped |= math.add(record->freeBytes, survey.localFree);
             // Strict: among equal drives the first letter keeps the mark.
             if (math.compare(largestTotal, record->totalBytes) == compareBelow) {
                 math.copy(record->totalBytes, largestTotal);
@@ -53,15 +68,16 @@ void computeTotals(const ByteMath& math, DriveSurvey& survey)
                 largestFreeLetter = record->letter;
             }
         } else {
-            math.add(record->totalBytes, survey.remoteTotal);
-            math.add(record->freeBytes, survey.remoteFree);
+            capped |= math.add(record->totalBytes, survey.remoteTotal);
+            capped |= math.add(record->freeBytes, survey.remoteFree);
         }
     }
 
-    math.add(survey.localTotal, survey.grandTotal);
-    math.add(survey.remoteTotal, survey.grandTotal);
-    math.add(survey.localFree, survey.grandFree);
-    math.add(survey.remoteFree, survey.grandFree);
+    capped |= math.add(survey.localTotal, survey.grandTotal);
+    capped |= math.add(survey.remoteTotal, survey.grandTotal);
+    capped |= math.add(survey.localFree, survey.grandFree);
+    capped |= math.add(survey.remoteFree, survey.grandFree);
+    survey.totalsCapped = capped == 0 ? 0 : 1;
 
     survey.remoteCount = 0;
     for (DriveRecord* record = survey.firstRecord; record != nullptr; record = record->next) {

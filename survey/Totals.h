@@ -10,4 +10,8 @@ namespace kestra {
 // the ByteMath's work, but report/ knows no survey, so it lives here and is given the ByteMath.
 void computeTotals(const ByteMath& math, DriveSurvey& survey);
 
+// Whether the totals add the drive: valid, not empty, not removable, not a CD. Removable media
+// and CD drives are listed but never summed or marked.
+bool isCounted(const DriveRecord& record);
+
 } // namespace kestra

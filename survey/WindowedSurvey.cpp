@@ -25,7 +25,7 @@ USHORT driveNumber = 0;
 char deviceName[3] = {};
 USHORT attachOrdinal = 0;
 UCHAR ioctlParams[2] = {};
-FSALLOCATE allocReply = {};
+FSALLOCATEBYTES allocReply = {};
 FSINFO volumeReply = {};
 
 // The text in the first size bytes at bytes, up to its NUL if it has one there.
@@ -57,6 +57,7 @@ WindowedSurvey::WindowedSurvey(MessageTable& table)
 
 void WindowedSurvey::surveyDrives(ControlProgram& system)
 {
+    system.startSurvey();
     system.DosError(FERR_DISABLEHARDERR | FERR_DISABLEEXCEPTION);
     probeEachDrive(*this, [this, &system](std::uint32_t index, DriveRecord& record) {
         record.isCD = 0;
@@ -153,18 +154,26 @@ APIRET WindowedSurvey::probeAllocation(ControlProgram& system, std::uint32_t dri
     driveNumber = static_cast<USHORT>(driveIndex + 1);
     infoLevel = FSIL_ALLOC;
     infoBuffer = &allocReply;
-    infoBufferSize = infoReplySize;
+    // Room for our byte counts after the FSALLOCATE; a system without them leaves fBytes 0.
+    infoBufferSize = sizeof allocReply;
+    allocReply = FSALLOCATEBYTES{};
     const APIRET result = system.DosQueryFSInfo(driveNumber, infoLevel, infoBuffer, infoBufferSize);
     if (result == NO_ERROR) {
-        record.sectorsPerUnit = allocReply.cSectorUnit;
-        record.bytesPerSector = allocReply.cbSector;
-        record.unitsAvailable = allocReply.cUnitAvail;
-        record.unitsTotal = allocReply.cUnit;
+        record.sectorsPerUnit = allocReply.alloc.cSectorUnit;
+        record.bytesPerSector = allocReply.alloc.cbSector;
+        record.unitsAvailable = allocReply.alloc.cUnitAvail;
+        record.unitsTotal = allocReply.alloc.cUnit;
+        record.exactKnown = allocReply.fBytes == 1 ? 1 : 0;
+        record.exactTotal = ByteCount{allocReply.cbTotalHigh, allocReply.cbTotalLow};
+        record.exactFree = ByteCount{allocReply.cbAvailHigh, allocReply.cbAvailLow};
     } else {
         record.sectorsPerUnit = 0;
         record.bytesPerSector = 0;
         record.unitsAvailable = 0;
         record.unitsTotal = 0;
+        record.exactKnown = 0;
+        record.exactTotal = ByteCount{};
+        record.exactFree = ByteCount{};
     }
     if (record.bytesPerSector == cdSectorBytes) {
         record.isCD = 1;

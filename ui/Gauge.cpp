@@ -1,9 +1,9 @@
 #include "ui/Gauge.h"
 
 #include "platform/pm/PmWin.h"
+#include "report/PercentInUse.h"
 #include "ui/Templates.h"
 
-#include <cmath>
 #include <cstdio>
 
 namespace kestra {
@@ -12,16 +12,7 @@ using namespace pm;
 
 USHORT gaugeValue(const ByteMath& math, const ByteCount& grandTotal, const ByteCount& grandFree)
 {
-    ByteCount total;
-    ByteCount free;
-    math.copy(grandTotal, total);
-    math.copy(grandFree, free);
-    double ratio = math.ratio(total, free);
-    if (!std::isfinite(ratio) || ratio == 0.0) {
-        return math.compare(total, ByteCount{}) == compareEqual ? 0 : 100;
-    }
-    long double used = 100.0L - 100.0L / static_cast<long double>(ratio);
-    return static_cast<USHORT>(static_cast<long>(used));
+    return percentInUse(math, grandTotal, grandFree);
 }
 
 void setUpGauge(HWND dialog)

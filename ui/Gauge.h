@@ -6,9 +6,7 @@
 
 namespace kestra {
 
-// The percentage of the counted capacity in use: 100 - 100 / ratio(total, free) in extended
-// precision, truncated. Where the ratio has no finite quotient (no free space counted) the
-// gauge reads 100 when capacity is counted and 0 when nothing is.
+// The gauge's position: the percentage of the counted capacity in use (percentInUse).
 pm::USHORT gaugeValue(const ByteMath& math, const ByteCount& grandTotal, const ByteCount& grandFree);
 
 // Ticks, scale texts and shaft breadth of the gauge (slider 105).

@@ -52,6 +52,7 @@ APIRET errorFromModel(int error)
         return ERROR_NOT_SUPPORTED;
     case ENOMEDIUM:
     case ETIMEDOUT:
+    case EALREADY:
     case EIO:
     case ENODEV:
     case ENXIO:
@@ -60,6 +61,7 @@ APIRET errorFromModel(int error)
     case EHOSTDOWN:
     case EHOSTUNREACH:
     case ENOTCONN:
+    case EOVERFLOW: // a drive too large for any figure
         return ERROR_NOT_READY;
     default:
         return ERROR_GEN_FAILURE;
@@ -89,12 +91,16 @@ std::string LinuxControlProgram::fileSystemType(char letter) const
     return drive == nullptr ? std::string() : drive->fsType;
 }
 
-// Linux never shows a pop-up for a drive, so there is no mode to set; the probe calls this
-// first on every survey, which makes it the place where a survey reads the mount table once.
+// Linux never shows a pop-up for a drive: there is no mode to set.
 APIRET LinuxControlProgram::DosError(ULONG)
 {
-    model_->refresh();
     return NO_ERROR;
+}
+
+// The mount table is read once a survey.
+void LinuxControlProgram::startSurvey()
+{
+    model_->refresh();
 }
 
 std::string LinuxControlProgram::surveyFailure() const
@@ -180,10 +186,24 @@ APIRET LinuxControlProgram::DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID
     if (const int error = model_->allocation(index, allocation); error != 0) {
         return errorFromModel(error);
     }
+    linuxos::AllocationBytes bytes;
+    if (const int error = linuxos::allocationBytes(allocation, bytes); error != 0) {
+        return errorFromModel(error);
+    }
     const linuxos::FittedAllocation fitted = linuxos::fitAllocation(allocation, std::numeric_limits<ULONG>::max());
     const FSALLOCATE reply{0, fitted.sectorsPerUnit, fitted.unitsTotal, fitted.unitsAvailable,
                            static_cast<USHORT>(fitted.bytesPerSector)};
-    std::memcpy(pBuf, &reply, sizeof reply);
+    if (cbBuf < sizeof(FSALLOCATEBYTES)) {
+        std::memcpy(pBuf, &reply, sizeof reply);
+        return NO_ERROR;
+    }
+    const FSALLOCATEBYTES withBytes{reply,
+                                    1,
+                                    static_cast<ULONG>(bytes.total >> 32),
+                                    static_cast<ULONG>(bytes.total),
+                                    static_cast<ULONG>(bytes.available >> 32),
+                                    static_cast<ULONG>(bytes.available)};
+    std::memcpy(pBuf, &withBytes, sizeof withBytes);
     return NO_ERROR;
 }
 

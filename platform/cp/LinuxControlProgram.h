@@ -16,6 +16,7 @@ public:
     explicit LinuxControlProgram(std::unique_ptr<linuxos::DriveModel> model);
 
     APIRET DosError(ULONG error) override;
+    void startSurvey() override;
     APIRET DosQueryFSAttach(PCSZ pszDeviceName, ULONG ulOrdinal, ULONG ulFSAInfoLevel, PFSQBUFFER2 pfsqb,
                             PULONG pcbBuffLength) override;
     APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf) override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 namespace kestra::dl {
 
 // A shared library opened at run time and its calls bound by name, so that a run which never
@@ -28,5 +30,22 @@ private:
     void* handle_;
     bool complete_;
 };
+
+// A library's table of calls, opened and bound by bindCalls(library, calls) the first time it is
+// asked for and kept for the run; nullptr when the library cannot be opened or lacks a call.
+template <typename Calls, typename BindCalls>
+const Calls* lateCalls(const char* soname, BindCalls bindCalls)
+{
+    static const std::optional<Calls> calls = [&]() -> std::optional<Calls> {
+        Calls bound;
+        LateLibrary library(soname);
+        bindCalls(library, bound);
+        if (!library.keep()) {
+            return std::nullopt;
+        }
+        return bound;
+    }();
+    return calls ? &*calls : nullptr;
+}
 
 } // namespace kestra::dl

@@ -4,6 +4,7 @@
 #include "survey/DriveIndex.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -61,6 +62,12 @@ void putTerminated(char* at, std::size_t size, std::string_view text)
     at[cut.size()] = '\0';
 }
 
+void putQword(unsigned char* at, std::uint64_t value)
+{
+    putDword(at, static_cast<std::uint32_t>(value));
+    putDword(at + 4, static_cast<std::uint32_t>(value >> 32));
+}
+
 std::uint32_t clampedProduct(std::uint32_t count, std::uint32_t sectorsPerUnit)
 {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{count} * sectorsPerUnit, 0xFFFFFFFF));
@@ -73,9 +80,13 @@ Int21Services::Int21Services(std::unique_ptr<linuxos::DriveModel> model)
 {
 }
 
-// Linux never prompts for a drive, so the handler is never called; installing it is
-// where a survey begins, and each survey reads the mount table once.
+// Linux never prompts for a drive, so the handler is never called: there is nothing to hook.
 void Int21Services::setInterruptVector(std::uint8_t, CriticalErrorHandler)
+{
+}
+
+// The mount table is read once a survey.
+void Int21Services::startSurvey()
 {
     model_->refresh();
 }
@@ -206,12 +217,19 @@ Registers Int21Services::getExtendedFreeSpace(const char* rootPath, FreeSpaceRep
         return failure(errorBadLength);
     }
     linuxos::HostAllocation allocation;
-    if (model_->allocation(index, allocation) != 0) {
+    linuxos::AllocationBytes exact;
+    if (model_->allocation(index, allocation) != 0 || linuxos::allocationBytes(allocation, exact) != 0) {
         return failure(errorNotReady);
     }
     const linuxos::FittedAllocation fitted = linuxos::fitAllocation(allocation, 0xFFFFFFFF);
     unsigned char* bytes = reply.bytes;
-    std::memset(bytes, 0, FreeSpaceReply::size);
+    const bool withBytes = replyLength >= FreeSpaceReply::extendedSize;
+    std::memset(bytes, 0, withBytes ? FreeSpaceReply::extendedSize : FreeSpaceReply::size);
+    if (withBytes) {
+        putDword(bytes + FreeSpaceReply::bytesGiven, 1);
+        putQword(bytes + FreeSpaceReply::totalBytes, exact.total);
+        putQword(bytes + FreeSpaceReply::availableBytes, exact.available);
+    }
     putWord(bytes + FreeSpaceReply::structureSize, FreeSpaceReply::size);
     putDword(bytes + FreeSpaceReply::sectorsPerCluster, fitted.sectorsPerUnit);
     putDword(bytes + FreeSpaceReply::bytesPerSector, fitted.bytesPerSector);
@@ -228,8 +246,11 @@ Registers Int21Services::getDiskFreeSpace(std::uint8_t driveNumber)
 {
     const unsigned index = indexOfNumber(driveNumber);
     linuxos::HostAllocation allocation;
+    linuxos::AllocationBytes exact;
     Registers answer;
-    if (model_->drive(index) == nullptr || model_->allocation(index, allocation) != 0) {
+    // A drive too large for any figure is not ready here either.
+    if (model_->drive(index) == nullptr || model_->allocation(index, allocation) != 0
+        || linuxos::allocationBytes(allocation, exact) != 0) {
         answer.ax = invalidDriveAnswer;
         return answer;
     }
@@ -243,7 +264,58 @@ Registers Int21Services::getDiskFreeSpace(std::uint8_t driveNumber)
     return answer;
 }
 
-std::unique_ptr<DosServices> makeDosServices()
+NotReady Int21Services::whyNotReady(std::uint8_t driveNumber)
+{
+    const unsigned index = indexOfNumber(driveNumber);
+    linuxos::HostAllocation allocation;
+    if (model_->drive(index) == nullptr) {
+        return NotReady::noAnswer;
+    }
+    const int error = model_->allocation(index, allocation);
+    linuxos::AllocationBytes exact;
+    return notReadyOf(error != 0 ? error : linuxos::allocationBytes(allocation, exact));
+}
+
+bool Int21Services::driveDetails(char letter, DriveDetails& details)
+{
+    const char name[] = {letter, ':', '\0'};
+    const unsigned index = driveIndexOfName(name);
+    const linuxos::HostDrive* drive = model_->drive(index);
+    if (drive == nullptr) {
+        return false;
+    }
+    details = DriveDetails{drive->systemMountPoint, drive->systemFsType, drive->systemSource, {}, {}};
+    // A remote drive's volume is never asked: it may be a trip to its server.
+    linuxos::HostVolume volume;
+    if (drive->attach == linuxos::Attach::local && model_->volume(index, volume) == 0) {
+        if (!volume.systemLabel.empty()) {
+            details.label = volume.systemLabel;
+        }
+        details.serial = volume.serial;
+    }
+    return true;
+}
+
+NotReady notReadyOf(int error)
+{
+    switch (error) {
+    case ETIMEDOUT:
+        return NotReady::timedOut;
+    case EALREADY:
+        return NotReady::stillWaiting;
+    // What lies at the mount point is not the mount the table named, or nothing is there.
+    case ESTALE:
+    case ENOENT:
+        return NotReady::gone;
+    // More bytes than 64 bits hold.
+    case EOVERFLOW:
+        return NotReady::tooLarge;
+    default:
+        return NotReady::noAnswer;
+    }
+}
+
+std::unique_ptr<Int21Services> makeDosServices()
 {
     return std::make_unique<Int21Services>(linuxos::makeLinuxDriveModel());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dos/DosServices.h"
+#include "dos/DriveDetails.h"
 #include "platform/linux/DriveModel.h"
 
 #include <cstdint>
@@ -9,12 +10,14 @@
 namespace kestra {
 
 // The DOS services of the text edition's probe, answered from this machine's drives as
-// MS-DOS with a network redirector would answer them.
-class Int21Services final : public DosServices {
+// MS-DOS with a network redirector would answer them. The same object tells the details of
+// each drive of its last survey, for the document for scripts.
+class Int21Services final : public DosServices, public DriveDetailsLookup {
 public:
     explicit Int21Services(std::unique_ptr<linuxos::DriveModel> model);
 
     void setInterruptVector(std::uint8_t interrupt, CriticalErrorHandler handler) override;
+    void startSurvey() override;
     Registers ioctlIsRemote(std::uint8_t driveNumber) override;
     void setDiskTransferAddress(FindBuffer& transferArea) override;
     Registers findFirst(const char* pattern, std::uint16_t attributes) override;
@@ -26,12 +29,19 @@ public:
     Registers getDiskFreeSpace(std::uint8_t driveNumber) override;
     std::string surveyFailure() const override;
 
+    NotReady whyNotReady(std::uint8_t driveNumber) override;
+
+    bool driveDetails(char letter, DriveDetails& details) override;
+
 private:
     std::unique_ptr<linuxos::DriveModel> model_;
     FindBuffer* transferArea_ = nullptr;
 };
 
+// What the drive model's error (an errno value) tells of why a drive is not ready.
+NotReady notReadyOf(int error);
+
 // The services on the machine's own drives.
-std::unique_ptr<DosServices> makeDosServices();
+std::unique_ptr<Int21Services> makeDosServices();
 
 } // namespace kestra

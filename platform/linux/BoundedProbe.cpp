@@ -3,17 +3,23 @@
 #include "platform/linux/BlkidLibrary.h"
 #include "platform/linux/BlockDevices.h"
 #include "platform/linux/ChildIsolation.h"
+#include "platform/linux/ClaimEntry.h"
 #include "platform/linux/System.h"
 #include "platform/linux/SystemCalls.h"
 
+#include <array>
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace kestra::linuxos {
@@ -67,29 +73,32 @@ VolumeFacts factsOf(const ProbeAnswer& answer)
 }
 
 // The child's whole life: it has its own copy of this process, libblkid already opened.
-[[noreturn]] void runProbe(const char* name, int answerFd, int claimFd)
+[[noreturn]] void runProbe(const char* name, int answerFd, const Claim& claim)
 {
-    const int answerAt = isolateChild<SystemCalls>(answerFd, claimFd);
+    const KeptDescriptors kept = isolateChild<SystemCalls>(answerFd, claim.lock(), claim.folder());
     const ProbeAnswer answer = answerOf(probeVolume(name));
-    static_cast<void>(sys::write(answerAt, &answer, sizeof answer));
+    static_cast<void>(sys::write(kept.answer, &answer, sizeof answer));
+    if (kept.claim != -1 && kept.folder != -1) {
+        removeClaimEntry<SystemCalls>(kept.folder, claim.name(), kept.claim);
+    }
     _exit(0);
 }
 
-// Forked with every signal blocked, so that no handler of the program runs in the child.
-ErrorOr<pid_t> startProbe(const char* name, int answerFd, int claimFd)
+// Forked with every signal blocked, by the kernel's own call (the C library's leaves out the
+// two it keeps for itself), so that no handler of the program runs in the child.
+ErrorOr<pid_t> startProbe(const char* name, int answerFd, const Claim& claim)
 {
-    sigset_t all;
-    sigset_t old;
-    sigfillset(&all);
-    auto blocked = sys::threadSignalMask(SIG_SETMASK, &all, &old);
-    if (blocked.isError()) {
-        return blocked.error();
+    std::array<unsigned char, _NSIG / CHAR_BIT> all{};
+    all.fill(0xFF);
+    std::array<unsigned char, _NSIG / CHAR_BIT> old{};
+    if (syscall(SYS_rt_sigprocmask, SIG_SETMASK, all.data(), old.data(), all.size()) != 0) {
+        return Error{"rt_sigprocmask", errno};
     }
     auto pid = sys::fork();
     if (!pid.isError() && pid.value() == 0) {
-        runProbe(name, answerFd, claimFd);
+        runProbe(name, answerFd, claim);
     }
-    static_cast<void>(sys::threadSignalMask(SIG_SETMASK, &old, nullptr));
+    static_cast<void>(syscall(SYS_rt_sigprocmask, SIG_SETMASK, old.data(), nullptr, old.size()));
     return pid;
 }
 
@@ -115,7 +124,7 @@ struct MallocFree {
 } // namespace
 
 VolumeFacts probeVolumeWithin(dev_t device, std::chrono::steady_clock::time_point deadline, ChildReaper& reaper,
-                              int claimFd)
+                              Claim& claim)
 {
     const BlkidLibrary* library = blkidLibrary();
     if (library == nullptr) {
@@ -132,11 +141,12 @@ VolumeFacts probeVolumeWithin(dev_t device, std::chrono::steady_clock::time_poin
     }
     sys::FileDescriptor readEnd(ends.value()[0]);
     sys::FileDescriptor writeEnd(ends.value()[1]);
-    auto pid = startProbe(name.get(), writeEnd.get(), claimFd);
+    auto pid = startProbe(name.get(), writeEnd.get(), claim);
     writeEnd.reset();
     if (pid.isError()) {
         return {};
     }
+    claim.handOver();
     ProbeAnswer answer;
     auto ready = sys::pollReadable(readEnd.get(), deadline);
     const bool answered = !ready.isError() && ready.value() && readAnswer(readEnd.get(), answer);
@@ -148,7 +158,9 @@ VolumeFacts probeVolumeWithin(dev_t device, std::chrono::steady_clock::time_poin
         static_cast<void>(sys::waitpid(pid.value(), nullptr, 0));
     } else {
         static_cast<void>(sys::kill(pid.value(), SIGKILL));
-        reaper.adopt(Child{pid.value(), {}});
+        Child child;
+        child.pid = pid.value();
+        reaper.adopt(std::move(child));
         reaper.reapEnded();
     }
     return answered ? factsOf(answer) : VolumeFacts{};

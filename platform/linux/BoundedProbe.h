@@ -2,6 +2,7 @@
 
 #include "platform/linux/ChildReaper.h"
 #include "platform/linux/VolumeId.h"
+#include "platform/linux/WaitingQueries.h"
 
 #include <chrono>
 
@@ -12,8 +13,9 @@ namespace kestra::linuxos {
 // A libblkid probe of a block device, made by a forked child that sends what it found through
 // a pipe: a device that no longer answers holds the child in the kernel, not this process.
 // Nothing is known when the deadline passes first (the child is then killed and left to
-// reaper), or when no child can be started. The child holds claimFd (-1 for none) while it lives.
+// reaper), or when no child can be started. Given a held claim, the child holds it while it
+// lives and removes its entry on its way out.
 VolumeFacts probeVolumeWithin(dev_t device, std::chrono::steady_clock::time_point deadline, ChildReaper& reaper,
-                              int claimFd);
+                              Claim& claim);
 
 } // namespace kestra::linuxos

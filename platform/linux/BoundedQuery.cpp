@@ -5,13 +5,11 @@
 #include <cerrno>
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 namespace kestra::linuxos {
 
 ErrorOr<BoundedQuery> BoundedQuery::start(const MountIdentity& mount, std::chrono::steady_clock::time_point deadline,
-                                          ChildReaper& reaper, sys::FileDescriptor claim)
+                                          ChildReaper& reaper, Claim claim)
 {
     auto ends = sys::pipe2(O_CLOEXEC);
     if (ends.isError()) {
@@ -19,19 +17,22 @@ ErrorOr<BoundedQuery> BoundedQuery::start(const MountIdentity& mount, std::chron
     }
     sys::FileDescriptor readEnd(ends.value()[0]);
     sys::FileDescriptor writeEnd(ends.value()[1]);
-    auto child = startQueryChild(mount, writeEnd.get(), claim.get());
+    auto child = startQueryChild(mount, writeEnd.get(), claim);
     if (child.isError()) {
         return child.error();
     }
-    return BoundedQuery(std::move(child.value()), std::move(readEnd), deadline, reaper);
+    const bool claimed = claim.held();
+    claim.handOver();
+    return BoundedQuery(std::move(child.value()), std::move(readEnd), deadline, reaper, claimed);
 }
 
 BoundedQuery::BoundedQuery(Child child, sys::FileDescriptor answers, std::chrono::steady_clock::time_point deadline,
-                           ChildReaper& reaper)
+                           ChildReaper& reaper, bool claimed)
     : child_(std::move(child))
     , answers_(std::move(answers))
     , deadline_(deadline)
     , reaper_(&reaper)
+    , claimed_(claimed)
 {
 }
 
@@ -40,6 +41,7 @@ BoundedQuery::BoundedQuery(BoundedQuery&& other) noexcept
     , answers_(std::move(other.answers_))
     , deadline_(other.deadline_)
     , reaper_(other.reaper_)
+    , claimed_(other.claimed_)
 {
 }
 
@@ -49,17 +51,15 @@ BoundedQuery::~BoundedQuery()
     if (child_.pid == 0) {
         return;
     }
-    // A pipe that is readable means the child has written or ended: it must not be
-    // killed, its pid may already be free when SIGCHLD is ignored.
+    // A pipe that is readable means the child has written or ended: there is nothing to kill.
     auto done = sys::pollReadable(answers_.get(), std::chrono::steady_clock::time_point{});
     release(done.isError() || !done.value());
 }
 
-void BoundedQuery::release(bool kill)
+void BoundedQuery::release(bool unanswered)
 {
-    // The write end is open only while the child lives, so its pid is still its own.
-    if (kill) {
-        static_cast<void>(sys::kill(child_.pid, SIGKILL));
+    if (unanswered && !claimed_) {
+        child_.kill();
     }
     reaper_->adopt(std::exchange(child_, Child{}));
     reaper_->reapEnded();
@@ -92,7 +92,7 @@ ErrorOr<MountAnswers> BoundedQuery::finish()
         return Error{"read", EIO};
     }
     if (awaitEnd()) {
-        static_cast<void>(sys::waitpid(child_.pid, nullptr, 0));
+        static_cast<void>(child_.reap(true));
         child_ = Child{}; // reaped: its stack is free
         answers_.reset();
     } else {

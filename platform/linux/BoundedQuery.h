@@ -4,6 +4,7 @@
 #include "platform/linux/ErrorOr.h"
 #include "platform/linux/MountQuery.h"
 #include "platform/linux/System.h"
+#include "platform/linux/WaitingQueries.h"
 
 #include <chrono>
 
@@ -16,35 +17,41 @@ inline constexpr std::chrono::seconds queryBound{2};
 
 // All of one mount's queries, made by a child process that sends its answers through a
 // pipe, so that a query stuck in the kernel holds the child and not this process. Several
-// run at once: each has its own deadline. The child holds claim (a lock on the mount's
-// entry of WaitingQueries) for as long as it lives, stuck or not.
+// run at once, all to the survey's one deadline. The child holds claim (the mount's entry of
+// WaitingQueries) for as long as it lives, stuck or not, and removes it when its query ends:
+// a child with a claim is never killed, or its claim would go with it while the server is
+// still dead, and the next run would wait for it again.
 class BoundedQuery {
 public:
     static ErrorOr<BoundedQuery> start(const MountIdentity& mount, std::chrono::steady_clock::time_point deadline,
-                                       ChildReaper& reaper, sys::FileDescriptor claim);
+                                       ChildReaper& reaper, Claim claim);
 
     BoundedQuery(BoundedQuery&& other) noexcept;
     BoundedQuery& operator=(BoundedQuery&&) = delete;
     BoundedQuery(const BoundedQuery&) = delete;
     BoundedQuery& operator=(const BoundedQuery&) = delete;
-    // A child that has not answered is killed.
+    // A child without a claim that has not answered is killed.
     // NOLINTNEXTLINE(bugprone-exception-escape): only adopting the pid allocates, and out of memory ends all
     ~BoundedQuery();
 
-    // The answers; ETIMEDOUT when the deadline passed first (the child is then killed),
-    // EIO when the child ended without answering.
+    // The answers; ETIMEDOUT when the deadline passed first, EIO when the child ended without
+    // answering.
     ErrorOr<MountAnswers> finish();
+
+    // Whether the child shares this process's memory.
+    bool sharesMemory() const { return child_.sharesMemory; }
 
 private:
     BoundedQuery(Child child, sys::FileDescriptor answers, std::chrono::steady_clock::time_point deadline,
-                 ChildReaper& reaper);
-    void release(bool kill);
+                 ChildReaper& reaper, bool claimed);
+    void release(bool unanswered);
     bool awaitEnd();
 
     Child child_;
     sys::FileDescriptor answers_;
     std::chrono::steady_clock::time_point deadline_;
     ChildReaper* reaper_ = nullptr;
+    bool claimed_ = false;
 };
 
 } // namespace kestra::linuxos

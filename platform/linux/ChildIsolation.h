@@ -29,24 +29,39 @@ void closeAbove(int keep)
     }
 }
 
-// Leaves a query's child only the answer pipe (returned, at 3), its claim on the mount (at 4,
-// so that the claim lasts as long as the child) and /dev/null on 0 to 2: a child stuck in the
-// kernel must not keep the program's output or sockets open after the program has ended.
+// Where a child's descriptors are once isolated; -1 for one it was not given or could not keep.
+struct KeptDescriptors {
+    int answer = -1;
+    int claim = -1;
+    int folder = -1;
+};
+
+// Leaves a query's child only the answer pipe (at 3), its claim on the mount (at 4, so that
+// the claim lasts as long as the child), the claims' folder (at 5, to remove the claim's entry
+// on the way out) and /dev/null on 0 to 2: a child stuck in the kernel must not keep the
+// program's output or sockets open after the program has ended.
 template <typename Calls>
-int isolateChild(int answerFd, int claimFd)
+KeptDescriptors isolateChild(int answerFd, int claimFd, int folderFd)
 {
     constexpr int answerAt = 3;
     constexpr int claimAt = 4;
-    constexpr int aboveBoth = 10;
-    auto answer = Calls::duplicate(answerFd, aboveBoth);
+    constexpr int folderAt = 5;
+    constexpr int aboveAll = 10;
+    auto answer = Calls::duplicate(answerFd, aboveAll);
     if (answer.isError()) {
-        return answerFd;
+        return KeptDescriptors{answerFd, -1, -1};
     }
-    auto claim = claimFd != -1 ? Calls::duplicate(claimFd, aboveBoth) : ErrorOr<int>(Error{"fcntl", EBADF});
+    const ErrorOr<int> none = Error{"fcntl", EBADF};
+    auto claim = claimFd != -1 ? Calls::duplicate(claimFd, aboveAll) : none;
+    auto folder = !claim.isError() && folderFd != -1 ? Calls::duplicate(folderFd, aboveAll) : none;
     static_cast<void>(Calls::dup2(answer.value(), answerAt));
+    KeptDescriptors kept{answerAt, -1, -1};
     int keep = answerAt;
     if (!claim.isError() && !Calls::dup2(claim.value(), claimAt).isError()) {
-        keep = claimAt;
+        kept.claim = keep = claimAt;
+        if (!folder.isError() && !Calls::dup2(folder.value(), folderAt).isError()) {
+            kept.folder = keep = folderAt;
+        }
     }
     closeAbove<Calls>(keep);
     auto null = Calls::open("/dev/null", O_RDWR);
@@ -60,7 +75,7 @@ int isolateChild(int answerFd, int claimFd)
     if (!null.isError() && null.value() > keep) {
         static_cast<void>(Calls::close(null.value()));
     }
-    return answerAt;
+    return kept;
 }
 
 } // namespace kestra::linuxos

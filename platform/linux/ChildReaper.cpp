@@ -1,12 +1,47 @@
 #include "platform/linux/ChildReaper.h"
 
-#include "platform/linux/System.h"
-
 #include <algorithm>
+#include <cerrno>
 
+#include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef P_PIDFD
+#define P_PIDFD 3
+#endif
 
 namespace kestra::linuxos {
+
+void Child::kill() const
+{
+    if (pidfd.get() != -1 && syscall(SYS_pidfd_send_signal, pidfd.get(), SIGKILL, nullptr, 0) == 0) {
+        return;
+    }
+    if (pidfd.get() == -1 || errno == ENOSYS) {
+        static_cast<void>(sys::kill(pid, SIGKILL));
+    }
+}
+
+bool Child::reap(bool block) const
+{
+    const int flags = WEXITED | (block ? 0 : WNOHANG);
+    if (pidfd.get() != -1) {
+        siginfo_t ended{};
+        int result = 0;
+        do {
+            result = waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd.get()), &ended, flags);
+        } while (result == -1 && errno == EINTR);
+        // EINVAL: a kernel with pidfds that cannot wait for one yet (before 5.4).
+        if (result == 0 || errno != EINVAL) {
+            // ECHILD: someone else reaped it (SIGCHLD ignored); it is gone all the same.
+            return result == -1 || ended.si_pid != 0;
+        }
+    }
+    auto reaped = sys::waitpid(pid, nullptr, block ? 0 : WNOHANG);
+    return reaped.isError() || reaped.value() == pid;
+}
 
 // NOLINTNEXTLINE(bugprone-exception-escape): reaping neither allocates nor throws
 ChildReaper::~ChildReaper()
@@ -25,11 +60,7 @@ void ChildReaper::adopt(Child child)
 
 void ChildReaper::reapEnded()
 {
-    std::erase_if(children_, [](const Child& child) {
-        auto reaped = sys::waitpid(child.pid, nullptr, WNOHANG);
-        // ECHILD: someone else reaped it (SIGCHLD ignored); it is gone all the same.
-        return reaped.isError() || reaped.value() == child.pid;
-    });
+    std::erase_if(children_, [](const Child& child) { return child.reap(false); });
 }
 
 } // namespace kestra::linuxos

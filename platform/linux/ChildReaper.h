@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/linux/ChildStack.h"
+#include "platform/linux/System.h"
 
 #include <vector>
 
@@ -8,13 +9,20 @@
 
 namespace kestra::linuxos {
 
-// A child process and the memory it runs in, which must outlive it.
+// A child process and the memory it runs in, which must outlive it. Where the kernel gives
+// one, the child is known by a pidfd, which names it and no later process of the same pid.
 struct Child {
     pid_t pid = 0;
+    sys::FileDescriptor pidfd;
     ChildStack stack;
+    bool sharesMemory = false;
+
+    void kill() const;
+    // Whether it has ended and been waited for; block waits until it ends.
+    bool reap(bool block) const;
 };
 
-// Children that ended or were killed, waiting to be reaped, with the memory they ran in.
+// Children that ended or were left behind, waiting to be reaped, with the memory they ran in.
 // Reaping never blocks: a child stuck in the kernel stays here, and the program can still end.
 class ChildReaper {
 public:

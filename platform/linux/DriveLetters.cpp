@@ -287,7 +287,13 @@ DriveLetters assignLetters(const LetterTable& table, const DriveLetters& previou
 
 HostDrive hostDriveOf(const LetteredMount& mount)
 {
-    return HostDrive{mount.attach, cleanText(mount.fsType), cleanText(mount.source), cleanText(mount.target)};
+    return HostDrive{mount.attach,
+                     cleanText(mount.fsType),
+                     cleanText(mount.source),
+                     cleanText(mount.target),
+                     mount.fsType,
+                     mount.source,
+                     mount.target};
 }
 
 } // namespace kestra::linuxos

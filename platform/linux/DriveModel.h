@@ -16,6 +16,11 @@ struct HostDrive {
     std::string fsType;     // the mount table's type: ext4, xfs, nfs4, fuse.sshfs
     std::string source;     // the mount source: /dev/sda1, backup@nas:/export, //server/share
     std::string mountPoint; // where it is mounted
+    // The same three as the system gives them, neither cleaned nor cut, for a reader that
+    // escapes every character itself.
+    std::string systemFsType;
+    std::string systemSource;
+    std::string systemMountPoint;
 };
 
 struct HostVolume {
@@ -23,6 +28,7 @@ struct HostVolume {
     // The first 8 hex digits of the UUID; none where no source could tell it, which is
     // never shown as zeros.
     std::optional<std::uint32_t> serial;
+    std::string systemLabel; // the label as the volume gives it, neither cleaned nor cut
 };
 
 // statvfs's figures, and the device's logical sector size (512 when not a block device).
@@ -32,6 +38,16 @@ struct HostAllocation {
     std::uint64_t availableUnits = 0; // f_bavail
     std::uint32_t sectorSize = 512;
 };
+
+// The capacity and free space in bytes of statvfs's figures; available space beyond the
+// total counts as the total.
+struct AllocationBytes {
+    std::uint64_t total = 0;
+    std::uint64_t available = 0;
+};
+// 0, or EOVERFLOW where the capacity passes 2^64 - 1 bytes: no figure can show such a drive,
+// so it is not ready.
+int allocationBytes(const HostAllocation& allocation, AllocationBytes& bytes);
 
 // Figures fitted into fields of at most maxCount units of at most maxSectors sectors, and
 // sectors of at most 65,535 bytes; bytes per unit stay below 2^32. Exact wherever a unit
@@ -51,8 +67,8 @@ FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t m
 // an errno value: ENODEV for a letter without a drive; ESTALE (or what reaching its mount
 // point gave) for a drive whose mount went away or was replaced since the table was read.
 // A query of a network or FUSE drive is bounded and fails with ETIMEDOUT; while an earlier
-// query of that mount still waits, in this run or another of the same user, it fails so at
-// once, and once that query has ended the drive is asked again.
+// query of that mount still waits, in this run or another of the same user, it fails at once
+// with EALREADY, and once that query has ended the drive is asked again.
 // The answers are those of the last refresh; each is asked of the system once per refresh.
 class DriveModel {
 public:

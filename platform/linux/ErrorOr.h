@@ -26,12 +26,24 @@ public:
     {
     }
 
-    bool isError() const { return std::holds_alternative<Error>(state_); }
-    const Error& error() const { return std::get<Error>(state_); }
-    T& value() { return std::get<T>(state_); }
-    const T& value() const { return std::get<T>(state_); }
+    // Asking for the alternative that is not there is a fault of the caller's: it traps, and
+    // so throws nothing, allocates nothing and needs no C library where a query's child runs.
+    [[gnu::always_inline]] bool isError() const { return std::holds_alternative<Error>(state_); }
+    [[gnu::always_inline]] const Error& error() const { return held<Error>(state_); }
+    [[gnu::always_inline]] T& value() { return held<T>(state_); }
+    [[gnu::always_inline]] const T& value() const { return held<T>(state_); }
 
 private:
+    template <typename Alternative, typename State>
+    [[gnu::always_inline]] static auto& held(State& state)
+    {
+        auto* found = std::get_if<Alternative>(&state);
+        if (found == nullptr) {
+            __builtin_trap();
+        }
+        return *found;
+    }
+
     std::variant<T, Error> state_;
 };
 

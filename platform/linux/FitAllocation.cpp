@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -10,12 +11,16 @@ namespace kestra::linuxos {
 
 namespace {
 
-__extension__ using Wide = unsigned __int128;
-
 constexpr std::uint64_t maxSectorBytes = 0xFFFF;
 constexpr std::uint64_t cdSectorBytes = 2048;
 
-Wide gcdOf(Wide a, Wide b)
+// value / divisor, rounded up, without the sum that could pass 2^64 - 1.
+std::uint64_t ceilingOf(std::uint64_t value, std::uint64_t divisor)
+{
+    return value / divisor + (value % divisor != 0 ? 1 : 0);
+}
+
+std::uint64_t gcdOf(std::uint64_t a, std::uint64_t b)
 {
     while (b != 0) {
         a = std::exchange(b, a % b);
@@ -25,10 +30,10 @@ Wide gcdOf(Wide a, Wide b)
 
 // The prime factors of value that a unit below 2^32 can hold, each as often as it may
 // appear there. A rest beyond 2^32 may hide one more such factor; it is not looked for.
-std::vector<std::uint64_t> unitFactors(Wide value, std::uint64_t maxUnit)
+std::vector<std::uint64_t> unitFactors(std::uint64_t value, std::uint64_t maxUnit)
 {
     std::vector<std::uint64_t> factors;
-    for (std::uint64_t p = 2; p <= 0xFFFF && Wide{p} * p <= value; p += p == 2 ? 1 : 2) {
+    for (std::uint64_t p = 2; p <= 0xFFFF && p * p <= value; p += p == 2 ? 1 : 2) {
         std::uint64_t held = 1;
         while (value % p == 0) {
             value /= p;
@@ -45,7 +50,7 @@ std::vector<std::uint64_t> unitFactors(Wide value, std::uint64_t maxUnit)
 }
 
 // Every divisor of value up to maxUnit, in ascending order.
-std::vector<std::uint64_t> unitDivisors(Wide value, std::uint64_t maxUnit)
+std::vector<std::uint64_t> unitDivisors(std::uint64_t value, std::uint64_t maxUnit)
 {
     std::vector<std::uint64_t> divisors{1};
     const std::vector<std::uint64_t> factors = unitFactors(value, maxUnit);
@@ -93,6 +98,17 @@ std::uint64_t sectorFor(std::uint64_t unit, std::uint64_t sector, std::uint64_t 
 
 } // namespace
 
+int allocationBytes(const HostAllocation& allocation, AllocationBytes& bytes)
+{
+    constexpr std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
+    if (allocation.unitBytes != 0 && allocation.totalUnits > largest / allocation.unitBytes) {
+        return EOVERFLOW;
+    }
+    bytes.total = allocation.unitBytes * allocation.totalUnits;
+    bytes.available = allocation.unitBytes * std::min(allocation.availableUnits, allocation.totalUnits);
+    return 0;
+}
+
 FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t maxCount, std::uint64_t maxSectors)
 {
     // A larger sector is still a whole number of the largest that the field holds.
@@ -108,9 +124,14 @@ FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t m
         return {};
     }
     // More available than there is would read as more than full.
-    const Wide total = Wide{allocation.unitBytes} * allocation.totalUnits;
-    const Wide available = Wide{allocation.unitBytes} * std::min(allocation.availableUnits, allocation.totalUnits);
-    const Wide least = std::max<Wide>(1, (total + maxCount - 1) / maxCount);
+    // A drive of more bytes than 64 bits hold is not ready: nothing to fit.
+    AllocationBytes exact;
+    if (allocationBytes(allocation, exact) != 0) {
+        return {};
+    }
+    const std::uint64_t total = exact.total;
+    const std::uint64_t available = exact.available;
+    const std::uint64_t least = std::max<std::uint64_t>(1, ceilingOf(total, maxCount));
 
     std::uint64_t unit = 0;
     std::uint64_t bytesPerSector = 0;
@@ -128,7 +149,7 @@ FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t m
     };
     // Exact: a unit that divides both figures, the file system's own where it fits, else
     // the smallest, one of whole device sectors first.
-    auto takeDivisorOf = [&](Wide figures) {
+    auto takeDivisorOf = [&](std::uint64_t figures) {
         const std::vector<std::uint64_t> divisors = unitDivisors(figures, maxUnit);
         auto first = std::lower_bound(divisors.begin(), divisors.end(), least);
         auto bySector = std::find_if(first, divisors.end(),
@@ -144,7 +165,7 @@ FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t m
     // less than one unit; where none holds them, the largest, and the counts stop at the
     // fields' end.
     if (unit == 0) {
-        const auto sectorsNeeded = static_cast<std::uint64_t>(std::min<Wide>((least + sector - 1) / sector, maxUnit));
+        const std::uint64_t sectorsNeeded = std::min(ceilingOf(least, sector), maxUnit);
         std::uint64_t perSector = (sectorsNeeded + maxSectors - 1) / maxSectors;
         if (sector * perSector == cdSectorBytes && sector != cdSectorBytes) {
             ++perSector;
@@ -160,8 +181,8 @@ FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t m
     FittedAllocation fitted;
     fitted.sectorsPerUnit = static_cast<std::uint32_t>(unit / bytesPerSector);
     fitted.bytesPerSector = static_cast<std::uint32_t>(bytesPerSector);
-    fitted.unitsAvailable = static_cast<std::uint32_t>(std::min<Wide>(available / unit, maxCount));
-    fitted.unitsTotal = static_cast<std::uint32_t>(std::min<Wide>(total / unit, maxCount));
+    fitted.unitsAvailable = static_cast<std::uint32_t>(std::min(available / unit, maxCount));
+    fitted.unitsTotal = static_cast<std::uint32_t>(std::min(total / unit, maxCount));
     return fitted;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/linux/TextClean.h"
 #include "platform/linux/WaitingQueries.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -69,6 +70,9 @@ private:
         // A local block device answers at once and is asked in this process; every
         // other drive is asked by a child, within the bound.
         bool direct = false;
+        // Another run's query of this mount was being asked when the survey began: this
+        // drive's waits for it to end, within the survey's deadline.
+        bool awaitingClaim = false;
         std::optional<BoundedQuery> query;
         std::optional<ErrorOr<MountAnswers>> answers;
         std::optional<DiskFacts> diskFacts;
@@ -76,6 +80,8 @@ private:
     };
 
     Drive* find(unsigned index);
+    void startQuery(Drive& drive, Claim claim);
+    void awaitClaim(const Drive& wanted);
     const ErrorOr<MountAnswers>& answersOf(Drive& drive);
     const DiskFacts& diskFactsOf(Drive& drive);
     std::pair<int, HostVolume> findVolume(Drive& drive);
@@ -90,6 +96,8 @@ private:
     // Made only for the letters in use: a drive's answers take hundreds of bytes.
     std::array<std::unique_ptr<Drive>, driveCount> drives_;
     WaitingQueries waiting_;
+    // The one deadline of every query of a survey, so that it waits about one bound in all.
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 // The mount that holds this process's root; none where even statx of "/" fails.
@@ -129,7 +137,7 @@ void LinuxDriveModel::refresh()
         // each of the table's pages would be copied for this process first.
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + queryBound;
+    deadline_ = std::chrono::steady_clock::now() + queryBound;
     for (std::size_t slot = 0; slot < driveCount; ++slot) {
         if (!letters_[slot]) {
             continue;
@@ -144,20 +152,29 @@ void LinuxDriveModel::refresh()
         if (drive.direct) {
             continue;
         }
-        // An earlier query of this mount, of this run or another, still waits: the drive is
-        // not ready, and no second query waits with it.
-        sys::FileDescriptor claim;
-        if (waiting_.claim(drive.mount.mountId, drive.mount.devno, claim) == WaitingQueries::Claim::waiting) {
-            drive.answers = Error{"flock", ETIMEDOUT};
-            continue;
-        }
-        // Every slow drive starts now, so that the survey waits about one bound in all.
-        auto started = BoundedQuery::start(drive.identity, deadline, reaper_, std::move(claim));
-        if (started.isError()) {
-            drive.answers = started.error();
+        // An earlier query of this mount, of this run or another, is still being asked: this
+        // one waits for it when its answer is wanted. One stuck past the bound: the drive is
+        // not ready ("still waiting"), and no second query waits with it.
+        Claim claim;
+        const auto found = waiting_.claim(drive.mount.mountId, drive.mount.devno, {}, claim);
+        if (found == WaitingQueries::Found::stuck) {
+            drive.answers = Error{"flock", EALREADY};
+        } else if (found == WaitingQueries::Found::asked) {
+            drive.awaitingClaim = true;
         } else {
-            drive.query.emplace(std::move(started.value()));
+            // Every slow drive starts now.
+            startQuery(drive, std::move(claim));
         }
+    }
+}
+
+void LinuxDriveModel::startQuery(Drive& drive, Claim claim)
+{
+    auto started = BoundedQuery::start(drive.identity, deadline_, reaper_, std::move(claim));
+    if (started.isError()) {
+        drive.answers = started.error();
+    } else {
+        drive.query.emplace(std::move(started.value()));
     }
 }
 
@@ -179,10 +196,48 @@ LinuxDriveModel::Drive* LinuxDriveModel::find(unsigned index)
     return found.get();
 }
 
+// Looks again at the claims of every drive that awaits one, in turn, until wanted's is taken or
+// the deadline has come: a claim let go of while another drive is waited for is taken then, and
+// its query runs meanwhile.
+void LinuxDriveModel::awaitClaim(const Drive& wanted)
+{
+    while (wanted.awaitingClaim) {
+        for (auto& slot : drives_) {
+            if (!slot || !slot->awaitingClaim) {
+                continue;
+            }
+            Drive& drive = *slot;
+            const auto look = std::min(deadline_, std::chrono::steady_clock::now() + WaitingQueries::retryEvery);
+            Claim claim;
+            const auto found = waiting_.claim(drive.mount.mountId, drive.mount.devno, look, claim);
+            const bool pastDeadline = std::chrono::steady_clock::now() >= deadline_;
+            if (found == WaitingQueries::Found::asked && !pastDeadline) {
+                continue;
+            }
+            drive.awaitingClaim = false;
+            // Waited for up to this survey's deadline: timed out. Found stuck before it: an
+            // earlier query still waits on a dead server.
+            if ((found == WaitingQueries::Found::stuck || found == WaitingQueries::Found::asked) && pastDeadline) {
+                drive.answers = Error{"flock", ETIMEDOUT};
+            } else if (found == WaitingQueries::Found::stuck) {
+                drive.answers = Error{"flock", EALREADY};
+            } else {
+                startQuery(drive, std::move(claim));
+            }
+        }
+    }
+}
+
 const ErrorOr<MountAnswers>& LinuxDriveModel::answersOf(Drive& drive)
 {
     if (drive.answers) {
         return *drive.answers;
+    }
+    if (drive.awaitingClaim) {
+        awaitClaim(drive);
+        if (drive.answers) {
+            return *drive.answers;
+        }
     }
     if (drive.direct) {
         drive.answers = queryMountPoint(drive.identity);
@@ -259,18 +314,20 @@ std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
     if (!hasLabel && !facts.serial) {
         return {ENODATA, {}};
     }
-    return {0, HostVolume{cleanText(facts.label.value_or(std::string()), maxLabelBytes), facts.serial}};
+    const std::string label = facts.label.value_or(std::string());
+    return {0, HostVolume{cleanText(label, maxLabelBytes), facts.serial, label}};
 }
 
 // The device is read only by a child within the bound, and not while an earlier probe of it,
 // of this run or another, still waits.
 VolumeFacts LinuxDriveModel::probeDevice(const Drive& drive)
 {
-    sys::FileDescriptor claim;
-    if (waiting_.claim(drive.mount.mountId, drive.mount.devno, claim) == WaitingQueries::Claim::waiting) {
+    Claim claim;
+    const auto found = waiting_.claim(drive.mount.mountId, drive.mount.devno, {}, claim);
+    if (found == WaitingQueries::Found::asked || found == WaitingQueries::Found::stuck) {
         return {};
     }
-    return probeVolumeWithin(drive.device, std::chrono::steady_clock::now() + queryBound, reaper_, claim.get());
+    return probeVolumeWithin(drive.device, std::chrono::steady_clock::now() + queryBound, reaper_, claim);
 }
 
 int LinuxDriveModel::removable(unsigned index, bool& answer)

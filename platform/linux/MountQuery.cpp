@@ -5,19 +5,7 @@
 
 #include <cstring>
 
-#include <sys/sysmacros.h>
-
 namespace kestra::linuxos {
-
-bool isExpectedMount(const struct statx& status, bool ownDevicePerSubvolume, const MountIdentity& expected)
-{
-    const bool sameDevice = makedev(status.stx_dev_major, status.stx_dev_minor) == expected.devno;
-    if ((status.stx_mask & STATX_MNT_ID) == 0) {
-        return sameDevice || ownDevicePerSubvolume;
-    }
-    // Mount IDs are reused: a mount made since at the same place may have the old one.
-    return status.stx_mnt_id == static_cast<std::uint64_t>(expected.mountId) && (sameDevice || ownDevicePerSubvolume);
-}
 
 MountAnswers queryMountPoint(const MountIdentity& mount)
 {

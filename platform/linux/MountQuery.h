@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 
 namespace kestra::linuxos {
@@ -44,8 +45,17 @@ MountAnswers queryMountPoint(const MountIdentity& mount);
 
 // Whether what statx told of a mount point is the mount expected: by its mount ID where the
 // kernel tells it (Linux 5.8), with the device number too unless subvolumes may each have
-// their own (btrfs); by the device number alone where it does not.
-bool isExpectedMount(const struct statx& status, bool ownDevicePerSubvolume, const MountIdentity& expected);
+// their own (btrfs); by the device number alone where it does not. Inline: a query's child
+// asks it too.
+inline bool isExpectedMount(const struct statx& status, bool ownDevicePerSubvolume, const MountIdentity& expected)
+{
+    const bool sameDevice = makedev(status.stx_dev_major, status.stx_dev_minor) == expected.devno;
+    if ((status.stx_mask & STATX_MNT_ID) == 0) {
+        return sameDevice || ownDevicePerSubvolume;
+    }
+    // Mount IDs are reused: a mount made since at the same place may have the old one.
+    return status.stx_mnt_id == static_cast<std::uint64_t>(expected.mountId) && (sameDevice || ownDevicePerSubvolume);
+}
 
 // The label and serial the ioctls gave.
 VolumeFacts volumeFactsOf(const MountAnswers& answers);

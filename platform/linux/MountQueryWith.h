@@ -169,7 +169,8 @@ void queryMountPointWith(const MountIdentity& mount, MountAnswers& answers)
         return;
     }
     auto space = Calls::fstatfs(point.get());
-    const bool btrfs = !space.isError() && space.value().f_type == BTRFS_SUPER_MAGIC;
+    // f_type is a signed int on 32-bit targets, where the magic number reads as negative.
+    const bool btrfs = !space.isError() && static_cast<std::uint32_t>(space.value().f_type) == BTRFS_SUPER_MAGIC;
     if (!isExpectedMount(status.value(), btrfs, mount)) {
         answers.reachError = ESTALE;
         return;

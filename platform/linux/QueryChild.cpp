@@ -1,12 +1,11 @@
 #include "platform/linux/QueryChild.h"
 
-#include "platform/linux/ChildIsolation.h"
-#include "platform/linux/MountQueryWith.h"
-#include "platform/linux/RawCalls.h"
+#include "platform/linux/ChildQuery.h"
 #include "platform/linux/System.h"
-#include "platform/linux/SystemCalls.h"
 
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -18,92 +17,76 @@
 
 #include <sched.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace kestra::linuxos {
 
 namespace {
 
-#if KESTRA_RAW_CALLS
-// The kernel's calls themselves: the C library's wrappers set errno, which is in the
-// parent's thread storage when the child shares its memory.
-using ChildCalls = RawCalls;
-#else
-using ChildCalls = SystemCalls;
-#endif
+QueryChildrenStarted started;
 
-// The sanitizers keep state per thread that a child sharing memory would corrupt: there the
-// child is forked.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
-
-// Forking copies the page tables of the whole program, and its first writes then copy pages:
-// a child that shares the memory costs a fraction of that.
-constexpr bool shareMemory = KESTRA_RAW_CALLS != 0 && !sanitized;
-
-struct ChildTask {
-    MountIdentity mount;
-    int answerFd;
-    int claimFd;
-};
-
-int runQuery(void* argument)
+// The pidfd of a forked child. The pid is still the child's: nobody else reaps it, unless
+// SIGCHLD is ignored, and then no pidfd is asked for.
+sys::FileDescriptor pidfdOfForked(pid_t pid)
 {
-    const auto& task = *static_cast<const ChildTask*>(argument);
-    int answerFd = isolateChild<ChildCalls>(task.answerFd, task.claimFd);
-    MountAnswers answers;
-    mountquery::queryMountPointWith<ChildCalls>(task.mount, answers);
-    static_cast<void>(ChildCalls::write(answerFd, &answers, sizeof answers));
-    return 0;
+    struct sigaction action {};
+    if (sigaction(SIGCHLD, nullptr, &action) != 0 || action.sa_handler == SIG_IGN
+        || (action.sa_flags & SA_NOCLDWAIT) != 0) {
+        return {};
+    }
+    const long pidfd = syscall(SYS_pidfd_open, pid, 0);
+    return sys::FileDescriptor(pidfd < 0 ? -1 : static_cast<int>(pidfd));
 }
 
-ErrorOr<pid_t> startChild(ChildTask& task, const ChildStack& stack)
+ErrorOr<Child> startChild(ChildTask& task, ChildStack& stack)
 {
     // valgrind ends a program that starts such a child; a sandbox or an emulator may refuse it,
     // and there a fork does the same. Out of memory or processes, a fork would fail too.
-    if (shareMemory && RUNNING_ON_VALGRIND == 0) {
-        auto pid = sys::clone(runQuery, stack.top(), CLONE_VM | SIGCHLD, &task);
-        if (!pid.isError() || pid.error().code == EAGAIN || pid.error().code == ENOMEM) {
-            return pid;
+    if (queryChildMayShareMemory && RUNNING_ON_VALGRIND == 0) {
+        // Kernels before 5.2 ignore CLONE_PIDFD and leave the slot as it was.
+        int pidfd = -1;
+        const pid_t pid = ::clone(runQueryChild, stack.top(), CLONE_VM | CLONE_PIDFD | SIGCHLD, &task, &pidfd);
+        if (pid != -1) {
+            ++started.shared;
+            return Child{pid, sys::FileDescriptor(pidfd), std::move(stack), true};
+        }
+        if (errno == EAGAIN || errno == ENOMEM) {
+            return Error{"clone", errno};
         }
     }
     auto pid = sys::fork();
-    if (!pid.isError() && pid.value() == 0) {
+    if (pid.isError()) {
+        return pid.error();
+    }
+    if (pid.value() == 0) {
         // Only async-signal-safe calls from here: the parent may have threads.
-        runQuery(&task);
+        runQueryChild(&task);
         _exit(0);
     }
-    return pid;
+    ++started.copied;
+    return Child{pid.value(), pidfdOfForked(pid.value()), std::move(stack), false};
 }
 
 // The child starts with every signal blocked: a handler would run the program's code, in the
-// program's memory where the child shares it. SIGKILL still ends it.
-ErrorOr<pid_t> startBlocked(ChildTask& task, const ChildStack& stack)
+// program's memory where the child shares it. The kernel's own call, since the C library's
+// leaves out the two signals it keeps for itself; SIGKILL still ends the child.
+ErrorOr<Child> startBlocked(ChildTask& task, ChildStack& stack)
 {
-    sigset_t all;
-    sigset_t old;
-    sigfillset(&all);
-    auto blocked = sys::threadSignalMask(SIG_SETMASK, &all, &old);
-    if (blocked.isError()) {
-        return blocked.error();
+    std::array<unsigned char, _NSIG / CHAR_BIT> all{};
+    all.fill(0xFF);
+    std::array<unsigned char, _NSIG / CHAR_BIT> old{};
+    if (syscall(SYS_rt_sigprocmask, SIG_SETMASK, all.data(), old.data(), all.size()) != 0) {
+        return Error{"rt_sigprocmask", errno};
     }
-    auto pid = startChild(task, stack);
-    static_cast<void>(sys::threadSignalMask(SIG_SETMASK, &old, nullptr));
-    return pid;
+    auto child = startChild(task, stack);
+    static_cast<void>(syscall(SYS_rt_sigprocmask, SIG_SETMASK, old.data(), nullptr, old.size()));
+    return child;
 }
 
 } // namespace
 
-ErrorOr<Child> startQueryChild(const MountIdentity& mount, int answerFd, int claimFd)
+ErrorOr<Child> startQueryChild(const MountIdentity& mount, int answerFd, const Claim& claim)
 {
     const std::size_t pathBytes = std::strlen(mount.path) + 1;
     auto stack = ChildStack::make(sizeof(ChildTask) + pathBytes);
@@ -113,12 +96,18 @@ ErrorOr<Child> startQueryChild(const MountIdentity& mount, int answerFd, int cla
     auto* data = static_cast<char*>(stack.value().top());
     char* path = data + sizeof(ChildTask);
     std::memcpy(path, mount.path, pathBytes);
-    auto* task = new (data) ChildTask{MountIdentity{path, mount.mountId, mount.devno, mount.remote}, answerFd, claimFd};
-    auto pid = startBlocked(*task, stack.value());
-    if (pid.isError()) {
-        return pid.error();
+    auto* task = new (data) ChildTask{MountIdentity{path, mount.mountId, mount.devno, mount.remote}, answerFd};
+    if (claim.held()) {
+        task->claimFd = claim.lock();
+        task->folderFd = claim.folder();
+        std::memcpy(task->claimName, claim.name(), sizeof task->claimName);
     }
-    return Child{pid.value(), std::move(stack.value())};
+    return startBlocked(*task, stack.value());
+}
+
+QueryChildrenStarted queryChildrenStarted()
+{
+    return started;
 }
 
 } // namespace kestra::linuxos

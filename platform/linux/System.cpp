@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -167,6 +166,41 @@ ErrorOr<Done> mkdirAt(int directory, const char* path, mode_t mode)
     return Done{};
 }
 
+ErrorOr<struct stat> statAt(int directory, const char* path, int flags)
+{
+    struct stat answer {};
+    if (retry([&] { return ::fstatat(directory, path, &answer, flags); }) == -1) {
+        return failed("fstatat");
+    }
+    return answer;
+}
+
+ErrorOr<Done> unlinkAt(int directory, const char* path, int flags)
+{
+    if (::unlinkat(directory, path, flags) == -1) {
+        return failed("unlinkat");
+    }
+    return Done{};
+}
+
+ErrorOr<std::size_t> readAt(int fd, void* buffer, std::size_t count, off_t offset)
+{
+    ssize_t got = retry([&] { return ::pread(fd, buffer, count, offset); });
+    if (got == -1) {
+        return failed("pread");
+    }
+    return static_cast<std::size_t>(got);
+}
+
+ErrorOr<std::size_t> writeAt(int fd, const void* buffer, std::size_t count, off_t offset)
+{
+    ssize_t put = retry([&] { return ::pwrite(fd, buffer, count, offset); });
+    if (put == -1) {
+        return failed("pwrite");
+    }
+    return static_cast<std::size_t>(put);
+}
+
 ErrorOr<bool> tryLock(int fd)
 {
     if (retry([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == -1) {
@@ -196,15 +230,6 @@ ErrorOr<pid_t> fork()
     return pid;
 }
 
-ErrorOr<pid_t> clone(int (*function)(void*), void* stack, int flags, void* argument)
-{
-    pid_t pid = ::clone(function, stack, flags, argument);
-    if (pid == -1) {
-        return failed("clone");
-    }
-    return pid;
-}
-
 ErrorOr<void*> mmap(std::size_t length, int protection, int flags)
 {
     void* address = ::mmap(nullptr, length, protection, flags, -1, 0);
@@ -226,15 +251,6 @@ ErrorOr<Done> mprotect(void* address, std::size_t length, int protection)
 {
     if (::mprotect(address, length, protection) == -1) {
         return failed("mprotect");
-    }
-    return Done{};
-}
-
-ErrorOr<Done> threadSignalMask(int how, const sigset_t* set, sigset_t* old)
-{
-    int result = pthread_sigmask(how, set, old);
-    if (result != 0) {
-        return Error{"pthread_sigmask", result};
     }
     return Done{};
 }

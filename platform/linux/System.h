@@ -32,17 +32,17 @@ ErrorOr<struct statx> statx(int directory, const char* path, int flags, unsigned
 ErrorOr<struct stat> fstat(int fd);
 ErrorOr<struct statfs> fstatfs(int fd);
 ErrorOr<Done> mkdirAt(int directory, const char* path, mode_t mode);
+ErrorOr<struct stat> statAt(int directory, const char* path, int flags); // fstatat
+ErrorOr<Done> unlinkAt(int directory, const char* path, int flags);
+ErrorOr<std::size_t> readAt(int fd, void* buffer, std::size_t count, off_t offset);        // pread
+ErrorOr<std::size_t> writeAt(int fd, const void* buffer, std::size_t count, off_t offset); // pwrite
 // flock with LOCK_NB: false when another open file holds the lock.
 ErrorOr<bool> tryLock(int fd);
 ErrorOr<std::array<int, 2>> pipe2(int flags);
 ErrorOr<pid_t> fork();
-// A child that shares this process's memory (CLONE_VM) runs function on stack, the stack's
-// highest address.
-ErrorOr<pid_t> clone(int (*function)(void*), void* stack, int flags, void* argument);
 ErrorOr<void*> mmap(std::size_t length, int protection, int flags);
 ErrorOr<Done> munmap(void* address, std::size_t length);
 ErrorOr<Done> mprotect(void* address, std::size_t length, int protection);
-ErrorOr<Done> threadSignalMask(int how, const sigset_t* set, sigset_t* old); // pthread_sigmask
 ErrorOr<struct rlimit> getrlimit(int resource);
 ErrorOr<Done> kill(pid_t pid, int signal);
 // 0 while the child has not ended (with WNOHANG).

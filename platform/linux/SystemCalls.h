@@ -33,6 +33,11 @@ struct SystemCalls {
     }
     static ErrorOr<struct stat> fstat(int fd) { return sys::fstat(fd); }
     static ErrorOr<struct statfs> fstatfs(int fd) { return sys::fstatfs(fd); }
+    static ErrorOr<struct stat> statAt(int directory, const char* path, int flags)
+    {
+        return sys::statAt(directory, path, flags);
+    }
+    static ErrorOr<Done> unlinkAt(int directory, const char* path) { return sys::unlinkAt(directory, path, 0); }
 };
 
 } // namespace kestra::linuxos

@@ -1,6 +1,7 @@
 #include "platform/pm/CallObserver.h"
 #include "platform/pm/HandleTable.h"
 #include "platform/pm/PmWin.h"
+#include "platform/pm/RuntimeFolder.h"
 
 #include <QApplication>
 #include <fontconfig/fontconfig.h>
@@ -33,6 +34,7 @@ HAB WinInitialize(ULONG)
 {
     Session& state = session();
     if (QApplication::instance() == nullptr) {
+        const RuntimeFolderForQt runtimeFolder;
         // Reading the font configuration is most of what the first window's fonts cost; a thread
         // does it while the application object connects to the display, which is mostly waiting.
         std::thread fontConfiguration([] { FcInit(); });

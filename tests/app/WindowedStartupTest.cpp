@@ -179,6 +179,28 @@ TEST(WindowedStartup, ConnectsRunsTheDialogAndReleasesInOrderAfterABadOption)
     EXPECT_EQ(QApplication::instance(), nullptr) << "the anchor block, the application, is gone";
 }
 
+// --help, -h and --version answer on standard output and end: no window system is met.
+TEST(WindowedStartup, AnswersHelpAndVersionWithoutAWindow)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string answer;
+    } cases[] = {
+        {{"kestra", "--help"}, usageText()},
+        {{"kestra", "/X", "-h"}, usageText()},
+        {{"kestra", "/K", "--version", "--help"}, "kestra " KESTRA_VERSION "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        std::vector<Event> noted;
+        ::testing::internal::CaptureStdout();
+        const int status = runProgram(c.arguments, noted, [](QDialog&) { ADD_FAILURE() << "a window opened"; });
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.answer);
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(noted.empty()) << noted.front().name;
+    }
+}
+
 // A number field of the report: bytes in the unit it chose.
 std::string numberField(std::uint64_t bytes, char unit, const ByteMath& math)
 {

@@ -120,7 +120,7 @@ TEST_P(WordingTables, CaptionsAndRulerStandOverTheFigureColumns)
 
 TEST_P(WordingTables, UnitCaptionAndHeadings)
 {
-    for (const std::uint32_t number : {53u, 54u, 55u}) {
+    for (const std::uint32_t number : {53u, 54u, 55u, 56u, 57u}) {
         char caption[1024];
         std::snprintf(caption, sizeof caption, "\n%s %s", table_->entry(44), table_->entry(number));
         // The colour report shows the caption from its character 20 on.
@@ -129,6 +129,9 @@ TEST_P(WordingTables, UnitCaptionAndHeadings)
     }
     shown(text(25));
     shown(text(27));
+    if (GetParam().textEdition) {
+        shown(text(58));
+    }
 }
 
 TEST_P(WordingTables, FileSystemNames)
@@ -150,7 +153,7 @@ TEST_P(WordingTables, UsageStatesTheEditionsOptions)
     for (std::uint32_t number = 297; number <= 312; ++number) {
         EXPECT_FALSE(text(number).empty()) << "entry " << number;
     }
-    for (const char* option : {"/K", "/M", "/A", "/S"}) {
+    for (const char* option : {"/K", "/M", "/A", "/S", "/J"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(usage.find("/T") != std::string::npos, GetParam().textEdition);

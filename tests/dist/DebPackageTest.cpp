@@ -122,7 +122,8 @@ TEST_F(DebPackage, LintianFindsNothingButThePlaceholderAddress)
     if (const std::string why = missingTool({"lintian"}); !why.empty()) {
         GTEST_SKIP() << why;
     }
-    const Outcome lintian = run("lintian --pedantic " + quoted(package_), true);
+    // lintian leaves files of its own in its temporary folder: this test's folder.
+    const Outcome lintian = run("TMPDIR=" + quoted(work_.path()) + " lintian --pedantic " + quoted(package_), true);
     std::vector<std::string> findings;
     for (const std::string& line : lines(lintian.output)) {
         const bool errorOrWarning = line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0;

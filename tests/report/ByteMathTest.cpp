@@ -23,7 +23,8 @@ TEST(PowerTable, EveryEntryIsTheSplitPowerOfTwo)
 {
     for (std::size_t k = 0; k < powerTableSize; ++k) {
         const std::uint64_t power = std::uint64_t{1} << k;
-        EXPECT_EQ(powerTable[k].billions, power / oneBillion) << "k=" << k;
+        EXPECT_EQ(powerTable[k].quintillions, power / oneBillion / oneBillion) << "k=" << k;
+        EXPECT_EQ(powerTable[k].billions, power / oneBillion % oneBillion) << "k=" << k;
         EXPECT_EQ(powerTable[k].remainder, power % oneBillion) << "k=" << k;
     }
 }
@@ -51,23 +52,29 @@ struct AddCase {
     ByteCount source;
     ByteCount destination;
     ByteCount expected;
+    std::uint32_t status = 0;
 };
 
-TEST(ByteMathAdd, CarriesIntoTheHighWordAndWraps)
+TEST(ByteMathAdd, CarriesIntoTheHighWordAndStopsAtTheLargestCount)
 {
     const AddCase cases[] = {
         {{0, 1}, {0, allOnes}, {1, 0}},
         {{0, allOnes}, {0, allOnes}, {1, allOnes - 1}},
         {{0, 0}, {7, 8}, {7, 8}},
-        {{0, 1}, {allOnes, allOnes}, {0, 0}},
         {{2, 3}, {4, 5}, {6, 8}},
+        {{0, 1}, {allOnes, allOnes - 1}, {allOnes, allOnes}},
+        {{0, 1}, {allOnes, allOnes}, {allOnes, allOnes}, addCapped}, // by the carry out of the low word
+        {{1, 0}, {allOnes, 0}, {allOnes, allOnes}, addCapped},       // by the high words alone
+        {{0, allOnes}, {allOnes, 1}, {allOnes, allOnes}, addCapped}, // by the carry into a full high word
+        {{0, allOnes}, {allOnes - 1, 1}, {allOnes, 0}},
+        {{0x80000000U, 0}, {0x80000000U, 0}, {allOnes, allOnes}, addCapped},
         // Low words that add up to exactly 2^32 - 1 carry nothing.
         {{0, 0x80000000U}, {0, 0x7FFFFFFFU}, {0, allOnes}},
         {{5, allOnes - 1}, {1, 1}, {6, allOnes}},
     };
     for (const auto& c : cases) {
         ByteCount destination = c.destination;
-        EXPECT_EQ(math.add(c.source, destination), 0U);
+        EXPECT_EQ(math.add(c.source, destination), c.status);
         EXPECT_EQ(destination.high, c.expected.high);
         EXPECT_EQ(destination.low, c.expected.low);
     }
@@ -104,46 +111,45 @@ TEST(ByteMathMultiply, IsExactForEveryPairOfWords)
 
 struct SplitCase {
     std::uint64_t value;
+    std::uint32_t quintillions;
     std::uint32_t billions;
     std::uint32_t remainder;
 };
 
-TEST(ByteMathToSplitDecimal, SplitsAtOneThousandMillion)
+TEST(ByteMathToSplitDecimal, SplitsIntoGroupsOfNineDigits)
 {
     const SplitCase cases[] = {
-        {0, 0, 0},
-        {999999999, 0, 999999999},
-        {1000000000, 1, 0},
-        {3000000000, 3, 0},
-        {4294967296, 4, 294967296},
-        {61440000000, 61, 440000000},
-        {4294967295999999999ULL, allOnes, 999999999},
-        {9999999999999ULL, 9999, 999999999},
+        {0, 0, 0, 0},
+        {999999999, 0, 0, 999999999},
+        {1000000000, 0, 1, 0},
+        {3000000000, 0, 3, 0},
+        {4294967296, 0, 4, 294967296},
+        {61440000000, 0, 61, 440000000},
+        {9999999999999ULL, 0, 9999, 999999999},
+        {999999999999999999ULL, 0, 999999999, 999999999},
+        {1000000000000000000ULL, 1, 0, 0},
+        {4294967295999999999ULL, 4, 294967295, 999999999},
+        {4294967296000000000ULL, 4, 294967296, 0}, // the first the 32-bit billions could not hold
+        {std::uint64_t{1} << 62, 4, 611686018, 427387904},
+        {std::uint64_t{1} << 63, 9, 223372036, 854775808},
+        {9999999999999999999ULL, 9, 999999999, 999999999},
+        {0xFFFFFFFFFFFFFFFFULL, 18, 446744073, 709551615},
     };
     for (const auto& c : cases) {
-        SplitDecimal result{5, 5};
+        SplitDecimal result{5, 5, 5};
         EXPECT_EQ(math.toSplitDecimal(fromNative(c.value), result), 0U);
+        EXPECT_EQ(result.quintillions, c.quintillions) << c.value;
         EXPECT_EQ(result.billions, c.billions) << c.value;
         EXPECT_EQ(result.remainder, c.remainder) << c.value;
     }
 }
 
-TEST(ByteMathToSplitDecimal, IgnoresTheTopTwoBitsOfTheHighWord)
-{
-    SplitDecimal plain;
-    SplitDecimal withTopBits;
-    math.toSplitDecimal(ByteCount{5, 77}, plain);
-    math.toSplitDecimal(ByteCount{5 | 0xC0000000U, 77}, withTopBits);
-    EXPECT_EQ(withTopBits.billions, plain.billions);
-    EXPECT_EQ(withTopBits.remainder, plain.remainder);
-}
-
 TEST(ByteMathToSplitDecimal, MultiplesOfOneThousandMillionLeaveNoRemainder)
 {
-    for (std::uint64_t billions = 1; billions < 4294967296ULL; billions = billions * 3 + 1) {
+    for (std::uint64_t billions = 1; billions <= 0xFFFFFFFFFFFFFFFFULL / oneBillion; billions = billions * 3 + 1) {
         SplitDecimal result;
         math.toSplitDecimal(fromNative(billions * oneBillion), result);
-        EXPECT_EQ(result.billions, billions);
+        EXPECT_EQ(std::uint64_t{result.quintillions} * oneBillion + result.billions, billions);
         EXPECT_EQ(result.remainder, 0U);
     }
 }
@@ -156,14 +162,15 @@ TEST(ByteMathRandomized, AgreesWithNativeArithmetic)
         const int bits = static_cast<int>(random() % 65);
         return bits == 64 ? random() : random() & ((std::uint64_t{1} << bits) - 1);
     };
-    constexpr std::uint64_t splitLimit = 4294967296000000000ULL;
+    constexpr std::uint64_t largest = 0xFFFFFFFFFFFFFFFFULL;
     for (int round = 0; round < 20000; ++round) {
         const std::uint64_t a = anyMagnitude();
         const std::uint64_t b = anyMagnitude();
 
         ByteCount sum = fromNative(b);
-        math.add(fromNative(a), sum);
-        ASSERT_EQ(toNative(sum), a + b) << a << " + " << b;
+        const bool passes = a > largest - b;
+        ASSERT_EQ(math.add(fromNative(a), sum), passes ? addCapped : 0U) << a << " + " << b;
+        ASSERT_EQ(toNative(sum), passes ? largest : a + b) << a << " + " << b;
 
         const auto expectedOrder = a < b ? compareBelow : (a == b ? compareEqual : compareAbove);
         ASSERT_EQ(math.compare(fromNative(a), fromNative(b)), expectedOrder) << a << " ? " << b;
@@ -174,11 +181,11 @@ TEST(ByteMathRandomized, AgreesWithNativeArithmetic)
         math.multiply(f1, f2, product);
         ASSERT_EQ(toNative(product), std::uint64_t{f1} * f2) << f1 << " * " << f2;
 
-        const std::uint64_t v = a % splitLimit;
         SplitDecimal split;
-        math.toSplitDecimal(fromNative(v), split);
-        ASSERT_EQ(split.billions, v / oneBillion) << v;
-        ASSERT_EQ(split.remainder, v % oneBillion) << v;
+        math.toSplitDecimal(fromNative(a), split);
+        ASSERT_EQ(split.quintillions, a / oneBillion / oneBillion) << a;
+        ASSERT_EQ(split.billions, a / oneBillion % oneBillion) << a;
+        ASSERT_EQ(split.remainder, a % oneBillion) << a;
     }
 }
 

@@ -22,7 +22,7 @@ struct UnitCase {
     char after;
 };
 
-TEST(ChooseUnit, FollowsTheGrandTotalButNeverGetsFiner)
+TEST(ChooseUnit, FollowsTheLargestFigureButNeverGetsFiner)
 {
     const UnitCase cases[] = {
         {0, 0, 'B'},
@@ -35,6 +35,16 @@ TEST(ChooseUnit, FollowsTheGrandTotalButNeverGetsFiner)
         {1000, 'K', 'K'},           // a later, smaller report still in thousands
         {10000000000ULL, 'B', 'K'}, // the letter written back by the last report
         {1000, 'B', 'B'},
+        {9999999999999999ULL, 0, 'M'},
+        {10000000000000000ULL, 0, 'G'}, // 10^16: eleven digits in millions
+        {9999999999999999999ULL, 0, 'G'},
+        {10000000000000000000ULL, 0, 'T'},
+        {0xFFFFFFFFFFFFFFFFULL, 0, 'T'},
+        {10000000000000000ULL, 'K', 'G'},
+        {10000000000000000000ULL, 'M', 'T'},
+        {1000, 'G', 'G'},
+        {1000, 'T', 'T'},
+        {10000000000000ULL, 'G', 'G'},
     };
     for (const auto& c : cases) {
         char unit = c.before;
@@ -77,6 +87,19 @@ TEST(FormatCount, GivesThirteenCharacterGroupedFields)
         {10000000000000000ULL, 'M', false, "10,000,000,000", true}, // a total of 10^16 bytes
         {4294967295999999999ULL, 'B', false, "4,294,967,295,999,999,999", true},
         {4294967295999999999ULL, 'K', false, "4,294,967,295,999,999", true},
+        {10000000000000000ULL, 'G', false, "   10,000,000"},
+        {9999999999999999999ULL, 'G', false, "9,999,999,999"},
+        {999999999, 'G', true, blanks(12) + "0"},
+        {999999999, 'G', false, blanks(13)},
+        {4611686018427387904ULL, 'G', false, "4,611,686,018"}, // 2^62
+        {9223372036854775808ULL, 'T', false, "    9,223,372"}, // 2^63
+        {0xFFFFFFFFFFFFFFFFULL, 'T', false, "   18,446,744"},
+        {999999999999ULL, 'T', true, blanks(12) + "0"},
+        {1999999999999ULL, 'T', false, blanks(12) + "1"},
+        {0xFFFFFFFFFFFFFFFFULL, 'G', false, "18,446,744,073", true},
+        {0xFFFFFFFFFFFFFFFFULL, 'M', false, "18,446,744,073,709", true},
+        {0xFFFFFFFFFFFFFFFFULL, 'B', false, "18,446,744,073,709,551,615", true},
+        {4611686018427387904ULL, 'K', false, "4,611,686,018,427,387", true}, // the bits of 2^62 count
     };
     for (const auto& c : cases) {
         char work[rawFigureSize];

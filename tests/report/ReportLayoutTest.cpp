@@ -60,6 +60,8 @@ std::unique_ptr<MessageTable> layoutTable()
     setEntry(*table, reportEntry::bytesName, "bytes");
     setEntry(*table, reportEntry::thousandsName, "thousands of bytes");
     setEntry(*table, reportEntry::millionsName, "millions of bytes");
+    setEntry(*table, reportEntry::thousandMillionsName, "thousands of millions of bytes");
+    setEntry(*table, reportEntry::millionMillionsName, "millions of millions of bytes");
     return table;
 }
 
@@ -344,33 +346,80 @@ TEST(ComposeReport, EmptyLocalSectionShowsZeroTotalsInBytesOnly)
     }
 }
 
-// A removable drive far larger than the counted total keeps every digit; the others keep 13.
-TEST(ComposeReport, WidensOnlyTheFigureThatNeedsIt)
+struct LeftOutCase {
+    const char* name;
+    std::vector<DriveSpec> drives;
+    char sameList;
+    char includeAll;
+    char unit;
+};
+
+// A listed drive that the totals leave out (removable, or a CD under /A) and that would not fit
+// the grand total's unit decides the unit; one that is not listed does not.
+TEST(ComposeReport, ALargerListedDriveLeftOutOfTheTotalsChoosesTheUnit)
 {
-    SurveyFixture fixture({{'C', 'L', 20000000000000ULL, 7}, {'D', 'L', 123, 45}}, 'S');
-    fixture.survey.grandTotal = fromNative(123);
-    RecordingSink sink;
-    composeReport(fixture.survey, math, sink);
-    ASSERT_EQ(fixture.survey.unitOption, 'B');
-    ASSERT_EQ(sink.drives.size(), 2U);
-    EXPECT_EQ(sink.drives[0].line.substr(0, 41), "\n  C: 20,000,000,000,000              7  ");
-    EXPECT_EQ(columns(sink.drives[1].line, 5, 17), blanks(10) + "123");
-    EXPECT_EQ(columns(sink.drives[1].line, 20, 32), blanks(11) + "45");
+    const LeftOutCase cases[] = {
+        {"removable drive in a single list", {{'C', 'L', 20000000000000ULL, 7}, {'D', 'L', 123, 45}}, 'S', 0, 'M'},
+        {"removable drive in the local section", {{'C', 'L', 20000000000000ULL, 7}, {'D', 'R', 123, 45}}, 0, 0, 'M'},
+        {"CD drive under /A", {{'C', 'L', 123, 45}, {'E', 'L', 10000000000ULL, 0, 1}}, 'S', 'A', 'K'},
+        {"CD drive not listed without /A", {{'C', 'L', 123, 45}, {'E', 'L', 10000000000ULL, 0, 1}}, 'S', 0, 'B'},
+        {"drive that is not valid", {{'C', 'L', 123, 45}, {'E', 'L', 10000000000ULL, 0, 0, 0}}, 'S', 0, 'B'},
+        {"blank attach type in separate lists", {{'C', 'L', 123, 45}, {'E', ' ', 10000000000ULL, 0}}, 0, 0, 'B'},
+        {"free space alone", {{'C', 'L', 123, 10000000000ULL}}, 'S', 0, 'K'},
+    };
+    for (const auto& c : cases) {
+        SurveyFixture fixture(c.drives, c.sameList, c.includeAll);
+        fixture.survey.grandTotal = fromNative(123);
+        RecordingSink sink;
+        composeReport(fixture.survey, math, sink);
+        EXPECT_EQ(fixture.survey.unitOption, c.unit) << c.name;
+        for (const auto& drive : sink.drives) {
+            EXPECT_EQ(shownColumns(std::string_view(drive.line).substr(1)), fillerText.size()) << c.name;
+            EXPECT_EQ(columns(drive.line, 18, 19), "  ") << c.name << drive.line;
+        }
+    }
 }
 
-// With a marked drive whose figure is widened, a ">" would cover one of its digits.
-TEST(ComposeReport, DropsAMarkThatWouldCoverADigit)
+struct WideCase {
+    std::uint64_t total;
+    std::uint64_t free;
+    char unit;
+    std::string capacityField;
+    std::string freeField;
+};
+
+// Every figure keeps its 13 columns in every unit, and the marks their places.
+TEST(ComposeReport, WideFiguresKeepTheirColumnsInEveryUnit)
 {
-    SurveyFixture fixture({{'C', 'L', 20000000000000000ULL, 10000000000000000ULL}, {'D', 'L'}}, 'S');
-    fixture.setMarks('C', 'C');
-    fixture.survey.grandTotal = fromNative(20000000000000000ULL);
-    RecordingSink sink;
-    composeReport(fixture.survey, math, sink);
-    ASSERT_EQ(fixture.survey.unitOption, 'M');
-    ASSERT_EQ(sink.drives.size(), 2U);
-    EXPECT_EQ(sink.drives[0].line.substr(0, 38), "\n  C: 20,000,000,000  10,000,000,000  ");
-    EXPECT_FALSE(sink.drives[0].holdsMaxFree);
-    EXPECT_FALSE(sink.drives[0].holdsMaxTotal);
+    const WideCase cases[] = {
+        {9999999999ULL, 1, 'B', "9,999,999,999", blanks(12) + "1"},
+        {9999999999999ULL, 1000, 'K', "9,999,999,999", blanks(12) + "1"},
+        {9999999999999999ULL, 999999, 'M', "9,999,999,999", blanks(12) + "0"},
+        {10000000000000000ULL, 4611686018427387904ULL, 'G', "   10,000,000", "4,611,686,018"},
+        {9999999999999999999ULL, 1000000000, 'G', "9,999,999,999", blanks(12) + "1"},
+        {10000000000000000000ULL, 999999999999ULL, 'T', "   10,000,000", blanks(12) + "0"},
+        {0xFFFFFFFFFFFFFFFFULL, 4611686018427387904ULL, 'T', "   18,446,744", "    4,611,686"},
+    };
+    for (const auto& c : cases) {
+        SurveyFixture fixture({{'C', 'L', c.total, c.free}, {'D', 'R', 5, 1}});
+        fixture.setMarks('C', 'C');
+        fixture.survey.grandTotal = fromNative(c.total);
+        fixture.survey.localTotal = fromNative(c.total);
+        RecordingSink sink;
+        composeReport(fixture.survey, math, sink);
+        EXPECT_EQ(fixture.survey.unitOption, c.unit) << c.total;
+        ASSERT_EQ(sink.drives.size(), 2U);
+        const std::string& line = sink.drives[0].line;
+        EXPECT_EQ(columns(line, 0, 4), "  C: ") << c.total;
+        EXPECT_EQ(columns(line, 5, 17), c.capacityField) << c.total;
+        EXPECT_EQ(columns(line, 20, 32), c.freeField) << c.total;
+        EXPECT_EQ(columns(line, 35, 38), "HPFS") << c.total;
+        EXPECT_TRUE(sink.drives[0].holdsMaxFree);
+        EXPECT_TRUE(sink.drives[0].holdsMaxTotal);
+        EXPECT_EQ(columns(sink.localTotals, 5, 17), c.capacityField) << c.total;
+        EXPECT_EQ(columns(sink.grand, 5, 17), c.capacityField) << c.total;
+        EXPECT_EQ(columns(sink.drives[1].line, 35, 38), "HPFS") << c.total;
+    }
 }
 
 struct MarkRoomCase {
@@ -539,9 +588,8 @@ struct RulerCase {
 TEST(BuildRuler, PutsTheUnitsLettersOverTheFigureColumns)
 {
     const RulerCase cases[] = {
-        {'B', "GMK-", "GMK-"},
-        {'K', "-GMK", "-GMK"},
-        {'M', "--GM", "--GM"},
+        {'B', "GMK-", "GMK-"}, {'K', "-GMK", "-GMK"}, {'M', "--GM", "--GM"},
+        {'G', "--TG", "--TG"}, {'T', "--PT", "--PT"},
     };
     for (const auto& c : cases) {
         char ruler[messageStorage];
@@ -592,7 +640,10 @@ TEST(BlankGrandTotalColumns, BlanksColumns36To45Only)
 TEST(UnitCaption, NamesTheUnit)
 {
     const std::pair<char, std::uint32_t> cases[] = {
-        {'B', reportEntry::bytesName}, {'K', reportEntry::thousandsName}, {'M', reportEntry::millionsName}};
+        {'B', reportEntry::bytesName},           {'K', reportEntry::thousandsName},
+        {'M', reportEntry::millionsName},        {'G', reportEntry::thousandMillionsName},
+        {'T', reportEntry::millionMillionsName},
+    };
     for (const auto& [unit, entry] : cases) {
         EXPECT_EQ(unitNameEntry(unit), entry) << unit;
     }

@@ -22,3 +22,23 @@ if ! grep -q '^DEBIAN_FRONTEND=noninteractive install ' "$fake/apt-get.log"; the
   cat "$fake/apt-get.log" >&2
   exit 1
 fi
+
+# apt's progress stays out of sight while it works, and shows in full when it fails.
+stand_in apt-get "echo 'apt progress line'; [ \"\$1\" = update ] || [ ! -e '$fake/apt-fails' ]"
+said=$(PATH="$fake:$PATH" "$install_deps" packages-run.txt 2>&1)
+if grep -q "apt progress line" <<<"$said"; then
+  echo "apt's progress reached the terminal:" >&2
+  echo "$said" >&2
+  exit 1
+fi
+touch "$fake/apt-fails"
+if said=$(PATH="$fake:$PATH" "$install_deps" packages-run.txt 2>&1); then
+  echo "install-deps went on after apt-get failed" >&2
+  exit 1
+fi
+if ! grep -q "apt progress line" <<<"$said"; then
+  echo "apt-get failed without its output shown:" >&2
+  echo "$said" >&2
+  exit 1
+fi
+rm -f "$(sed -n 's/.*kept in //p' <<<"$said")"

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestra::testing {
@@ -26,6 +29,8 @@ struct FakeDrive {
     BYTE removableAnswer = 1; // fixed medium
     APIRET allocResult = NO_ERROR;
     FSALLOCATE allocation{0, 8, 1000, 100, 512};
+    // Capacity and free space in bytes, given after the FSALLOCATE where there is room.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> exactBytes{};
     std::string mountPoint = "/";
 };
 
@@ -39,8 +44,13 @@ public:
     std::map<char, int> ioctlCalls;
     std::map<char, int> allocCalls;
 
+    int surveysStarted = 0;
+
+    void startSurvey() override { ++surveysStarted; }
     APIRET DosError(ULONG error) override
     {
+        // Each survey is started before its first call.
+        EXPECT_EQ(surveysStarted, static_cast<int>(errorModes.size()) + 1);
         errorModes.push_back(error);
         return NO_ERROR;
     }
@@ -76,7 +86,7 @@ public:
     {
         EXPECT_GE(disknum, 3u);
         EXPECT_LE(disknum, 26u);
-        EXPECT_EQ(cbBuf, 20u);
+        EXPECT_EQ(cbBuf, infolevel == FSIL_VOLSER ? 20u : sizeof(FSALLOCATEBYTES));
         const char letter = static_cast<char>('A' + disknum - 1);
         const FakeDrive* drive = find(letter);
         if (infolevel == FSIL_VOLSER) {
@@ -98,6 +108,16 @@ public:
             return drive == nullptr ? ERROR_INVALID_DRIVE : drive->allocResult;
         }
         std::memcpy(pBuf, &drive->allocation, sizeof drive->allocation);
+        if (drive->exactBytes && cbBuf >= sizeof(FSALLOCATEBYTES)) {
+            const auto [total, available] = *drive->exactBytes;
+            const FSALLOCATEBYTES reply{drive->allocation,
+                                        1,
+                                        static_cast<ULONG>(total >> 32),
+                                        static_cast<ULONG>(total),
+                                        static_cast<ULONG>(available >> 32),
+                                        static_cast<ULONG>(available)};
+            std::memcpy(pBuf, &reply, sizeof reply);
+        }
         return NO_ERROR;
     }
 

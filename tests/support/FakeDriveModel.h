@@ -77,20 +77,27 @@ private:
     }
 };
 
+// A drive whose names the system gives as they are shown.
+inline linuxos::HostDrive hostDrive(linuxos::Attach attach, const std::string& fsType, const std::string& source,
+                                    const std::string& mountPoint)
+{
+    return linuxos::HostDrive{attach, fsType, source, mountPoint, fsType, source, mountPoint};
+}
+
 // A local drive on a block device, mounted at /mnt.
-inline FakeHostDrive localDrive(std::string fsType, std::string label = {}, std::uint32_t serial = 0)
+inline FakeHostDrive localDrive(const std::string& fsType, const std::string& label = {}, std::uint32_t serial = 0)
 {
     FakeHostDrive drive;
-    drive.drive = linuxos::HostDrive{linuxos::Attach::local, std::move(fsType), "/dev/sda1", "/mnt"};
-    drive.volume = linuxos::HostVolume{std::move(label), serial};
+    drive.drive = hostDrive(linuxos::Attach::local, fsType, "/dev/sda1", "/mnt");
+    drive.volume = linuxos::HostVolume{label, serial, label};
     return drive;
 }
 
 // A network drive, mounted at /net.
-inline FakeHostDrive remoteDrive(std::string source, std::string fsType = "nfs4")
+inline FakeHostDrive remoteDrive(const std::string& source, const std::string& fsType = "nfs4")
 {
     FakeHostDrive drive;
-    drive.drive = linuxos::HostDrive{linuxos::Attach::remote, std::move(fsType), std::move(source), "/net"};
+    drive.drive = hostDrive(linuxos::Attach::remote, fsType, source, "/net");
     return drive;
 }
 

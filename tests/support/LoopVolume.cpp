@@ -63,6 +63,10 @@ std::string enterPrivateMountNamespace()
         return std::string("no private mount namespace: ") + std::strerror(errno);
     }
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        // As in a chroot of a plain folder, where package builders run tests.
+        if (errno == EINVAL) {
+            return "\"/\" is not a mount point (a chroot?): its mounts cannot be made private";
+        }
         return std::string("cannot make the mounts private: ") + std::strerror(errno);
     }
     return {};

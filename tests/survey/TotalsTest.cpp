@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace kestra {
 namespace {
@@ -28,7 +30,15 @@ struct Drive {
     std::uint32_t isCD = 0;
     std::uint32_t sectors = 1;
     std::uint32_t sectorBytes = 512;
+    // The file system's own byte counts, where the probe has them.
+    std::optional<std::uint64_t> exactTotal = std::nullopt;
+    std::uint64_t exactFree = 0;
 };
+
+ByteCount fromWide(std::uint64_t value)
+{
+    return ByteCount{static_cast<std::uint32_t>(value >> 32), static_cast<std::uint32_t>(value)};
+}
 
 DriveRecord* addDrive(DriveSurvey& survey, const Drive& drive)
 {
@@ -43,6 +53,9 @@ DriveRecord* addDrive(DriveSurvey& survey, const Drive& drive)
         record->bytesPerSector = drive.sectorBytes;
         record->unitsTotal = drive.unitsTotal;
         record->unitsAvailable = drive.unitsAvailable;
+        record->exactKnown = drive.exactTotal ? 1 : 0;
+        record->exactTotal = fromWide(drive.exactTotal.value_or(0));
+        record->exactFree = fromWide(drive.exactFree);
     }
     return record;
 }
@@ -253,6 +266,103 @@ TEST_F(Totals, SingleListStaysOnceSwitched)
     run();
     EXPECT_EQ(survey.remoteCount, 1);
     EXPECT_EQ(survey.sameListOption, 'S');
+}
+
+constexpr std::uint64_t largest = 0xFFFFFFFFFFFFFFFFULL;
+
+struct ExactCase {
+    const char* name;
+    std::vector<Drive> drives;
+    std::uint64_t localTotal;
+    std::uint64_t localFree;
+    std::uint64_t remoteTotal;
+    std::uint64_t remoteFree;
+    std::uint8_t capped;
+};
+
+// The file system's byte counts where the probe has them, free never above the capacity, and
+// sums that stop at 2^64 - 1 instead of wrapping below their drives.
+TEST_F(Totals, ExactCountsAndSumsThatStopAtTheLargest)
+{
+    const std::uint64_t half = std::uint64_t{1} << 63;
+    const ExactCase cases[] = {
+        {"exact counts in place of the four figures",
+         {{.letter = 'C', .exactTotal = 1000001, .exactFree = 999}},
+         1000001,
+         999,
+         0,
+         0,
+         0},
+        {"free space above the capacity is the capacity",
+         {{.letter = 'C', .exactTotal = 5000, .exactFree = 7000},
+          {.letter = 'D', .unitsTotal = 10, .unitsAvailable = 20}},
+         5000 + 10 * 512,
+         5000 + 10 * 512,
+         0,
+         0,
+         0},
+        {"2^63 one-byte blocks with 2^62 free, and 2^64 - 1 blocks",
+         {{.letter = 'N', .attach = 'R', .exactTotal = half, .exactFree = half / 2},
+          {.letter = 'O', .attach = 'R', .exactTotal = largest, .exactFree = 0}},
+         0,
+         0,
+         largest,
+         half / 2,
+         1},
+        {"a remote total above each of its drives",
+         {{.letter = 'N', .attach = 'R', .exactTotal = half, .exactFree = 1},
+          {.letter = 'O', .attach = 'R', .exactTotal = half / 2, .exactFree = 2}},
+         0,
+         0,
+         half + half / 2,
+         3,
+         0},
+        {"the grand total stops where local and remote together pass it",
+         {{.letter = 'C', .exactTotal = half, .exactFree = half},
+          {.letter = 'N', .attach = 'R', .exactTotal = half, .exactFree = 0}},
+         half,
+         half,
+         half,
+         0,
+         1},
+        {"a left-out drive takes no part",
+         {{.letter = 'C', .removable = 1, .exactTotal = largest, .exactFree = largest},
+          {.letter = 'D', .exactTotal = largest, .exactFree = 5}},
+         largest,
+         5,
+         0,
+         0,
+         0},
+    };
+    for (const ExactCase& c : cases) {
+        std::unique_ptr<MessageTable> texts = testing::makeEmptyTable();
+        DriveSurvey each{*texts, windowedName};
+        for (const Drive& drive : c.drives) {
+            ASSERT_NE(addDrive(each, drive), nullptr) << c.name;
+        }
+        computeTotals(math, each);
+        EXPECT_EQ(wide(each.localTotal), c.localTotal) << c.name;
+        EXPECT_EQ(wide(each.localFree), c.localFree) << c.name;
+        EXPECT_EQ(wide(each.remoteTotal), c.remoteTotal) << c.name;
+        EXPECT_EQ(wide(each.remoteFree), c.remoteFree) << c.name;
+        const std::uint64_t grandTotal = c.localTotal > largest - c.remoteTotal ? largest
+                                                                                : c.localTotal + c.remoteTotal;
+        EXPECT_EQ(wide(each.grandTotal), grandTotal) << c.name;
+        EXPECT_EQ(each.totalsCapped, c.capped) << c.name;
+        for (DriveRecord* record = each.firstRecord; record != nullptr; record = record->next) {
+            EXPECT_LE(wide(record->freeBytes), wide(record->totalBytes)) << c.name << " " << record->letter;
+        }
+    }
+}
+
+TEST_F(Totals, ExactCountsOfADriveAreItsFigures)
+{
+    build({{.letter = 'C', .unitsTotal = 4294967295U, .unitsAvailable = 1, .exactTotal = largest, .exactFree = 12345}});
+    run();
+    EXPECT_EQ(wide(record('C').totalBytes), largest);
+    EXPECT_EQ(wide(record('C').freeBytes), 12345u);
+    expectMarks('C', 'C');
+    EXPECT_EQ(survey.totalsCapped, 0);
 }
 
 } // namespace

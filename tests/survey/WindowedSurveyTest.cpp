@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestra {
@@ -62,6 +64,7 @@ TEST_F(WindowedProbe, CreatesTheRecordsOnceInLetterOrder)
     }
     EXPECT_EQ(survey.firstRecord, first.front());
     EXPECT_EQ(survey.lastRecord, first.back());
+    EXPECT_EQ(system.surveysStarted, 4);
     EXPECT_EQ(system.errorModes, std::vector<ULONG>(4, 2));
     EXPECT_EQ(system.attachCalls['Z'], 4);
 }
@@ -198,9 +201,12 @@ TEST_F(WindowedProbe, CdMarkDoesNotOutliveTheLetter)
 
 TEST_F(WindowedProbe, ValidDriveThatStopsAnswering)
 {
-    system.drives['H'] = FakeDrive{};
+    system.drives['H'] = FakeDrive{.exactBytes = std::pair{std::uint64_t{1} << 63, std::uint64_t{1} << 62}};
     run();
     ASSERT_EQ(drive('H').valid, 1u);
+    EXPECT_EQ(drive('H').exactKnown, 1u);
+    EXPECT_EQ(drive('H').exactTotal.high, 0x80000000u);
+    EXPECT_EQ(drive('H').exactFree.high, 0x40000000u);
     system.drives['H'].allocResult = ERROR_NOT_READY;
     run();
     const DriveRecord& h = drive('H');
@@ -209,6 +215,22 @@ TEST_F(WindowedProbe, ValidDriveThatStopsAnswering)
     EXPECT_EQ(h.bytesPerSector, 0u);
     EXPECT_EQ(h.unitsTotal, 0u);
     EXPECT_EQ(h.unitsAvailable, 0u);
+    EXPECT_EQ(h.exactKnown, 0u);
+    EXPECT_EQ(h.exactTotal.high, 0u);
+}
+
+// A system that gives only the FSALLOCATE leaves the byte counts unknown, even where the
+// survey before had them.
+TEST_F(WindowedProbe, AnswerWithoutByteCountsLeavesThemUnknown)
+{
+    system.drives['H'] = FakeDrive{.exactBytes = std::pair{std::uint64_t{5000}, std::uint64_t{1}}};
+    run();
+    ASSERT_EQ(drive('H').exactKnown, 1u);
+    system.drives['H'].exactBytes.reset();
+    run();
+    EXPECT_EQ(drive('H').valid, 1u);
+    EXPECT_EQ(drive('H').exactKnown, 0u);
+    EXPECT_EQ(drive('H').unitsTotal, 1000u);
 }
 
 TEST_F(WindowedProbe, FailedRemovableRequestSkipsTheAllocationQuery)

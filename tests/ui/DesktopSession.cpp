@@ -160,8 +160,9 @@ std::string DesktopSession::start(int width, int height)
 std::string DesktopSession::startOnce(int width, int height)
 {
     const std::string screen = std::to_string(width) + 'x' + std::to_string(height) + "x24";
-    // Two servers started at once may both claim a display; the tests take turns choosing.
-    const int turn = ::open("/tmp/kestra-desktop-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Two servers started at once may both claim a display; the tests take turns choosing, on
+    // a lock of the folder the servers' lock files are in (a lock file would be left in it).
+    const int turn = ::open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (turn < 0 || ::flock(turn, LOCK_EX) != 0) {
         return "cannot take a turn at choosing a display";
     }

@@ -1,5 +1,6 @@
 #include "platform/pm/Contrast.h"
 #include "platform/pm/ListBox.h"
+#include "platform/pm/RuntimeFolder.h"
 #include "tests/ui/DesktopSession.h"
 #include "tests/ui/WindowedHarness.h"
 
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 
 // The windows under a real window manager on an X server of the test's own: this program
 // runs itself with --window, in the environment each case wants (a scale, a platform theme),
@@ -113,7 +115,9 @@ void measureFrame(const char* name, QWidget& window)
 
 int showWindow(int argc, char** argv)
 {
+    auto runtimeFolder = std::make_optional<kestra::pm::RuntimeFolderForQt>();
     QApplication application(argc, argv);
+    runtimeFolder.reset();
     const char* picture = argc > 2 ? argv[2] : nullptr;
     QTimer::singleShot(30000, [] { std::exit(3); }); // never hang the test
     WindowedRun run;
@@ -169,7 +173,9 @@ int showWindow(int argc, char** argv)
 // The main dialog until something presses Quit (a screen reader's client, say), or 20 s.
 int holdWindow(int argc, char** argv)
 {
+    auto runtimeFolder = std::make_optional<kestra::pm::RuntimeFolderForQt>();
     QApplication application(argc, argv);
+    runtimeFolder.reset();
     WindowedRun run;
     run.program.drives = localDrives(3);
     run.program.drives['D'].label = "DATA";

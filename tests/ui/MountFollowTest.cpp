@@ -20,16 +20,17 @@ namespace {
 
 using namespace pm;
 
-// This machine's own drives, counting the surveys (each begins with DosError).
+// This machine's own drives, counting the surveys.
 class CountedHost final : public ControlProgram, public MountPointLookup {
 public:
     int surveys = 0;
 
-    APIRET DosError(ULONG error) override
+    void startSurvey() override
     {
         ++surveys;
-        return host_->DosError(error);
+        host_->startSurvey();
     }
+    APIRET DosError(ULONG error) override { return host_->DosError(error); }
     APIRET DosQueryFSAttach(PCSZ device, ULONG ordinal, ULONG level, PFSQBUFFER2 reply, PULONG length) override
     {
         return host_->DosQueryFSAttach(device, ordinal, level, reply, length);

@@ -32,11 +32,8 @@ public:
     int surveys = 0;
     std::string failure; // what every survey's failure is
 
-    APIRET DosError(ULONG) override
-    {
-        ++surveys;
-        return NO_ERROR;
-    }
+    void startSurvey() override { ++surveys; }
+    APIRET DosError(ULONG) override { return NO_ERROR; }
 
     APIRET DosQueryFSAttach(PCSZ device, ULONG, ULONG, PFSQBUFFER2 reply, PULONG length) override
     {

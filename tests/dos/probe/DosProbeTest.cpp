@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 
 namespace kestra::testing {
 namespace {
@@ -404,6 +407,7 @@ TEST(DosProbe, SurveyMakesRecordsCToZAndHooksTheCriticalErrorHandler)
     dos.drives[2] = local();
     surveyDrives(probe.survey, dos);
 
+    EXPECT_EQ(dos.surveysStarted, 1);
     ASSERT_EQ(dos.vectorsSet, std::vector<std::uint8_t>{criticalErrorInterrupt});
     ASSERT_NE(dos.handler, nullptr);
     EXPECT_EQ(dos.handler(0x0002, 0x0002), criticalErrorIgnore);
@@ -418,6 +422,27 @@ TEST(DosProbe, SurveyMakesRecordsCToZAndHooksTheCriticalErrorHandler)
         EXPECT_EQ(dos.allocationQueries(index), 0) << "drive index " << index;
     }
     EXPECT_EQ(probe.survey.removableAnswer, errorInvalidDrive);
+}
+
+// The reason the services give reaches the record of a drive that did not answer, and a drive
+// that answers again leaves the last survey's reason behind.
+TEST(DosProbe, NotReadyDriveKeepsTheReasonTheServicesGive)
+{
+    ProbeSurvey probe;
+    FakeDosServices dos;
+    dos.drives[driveD] = with(local(), [](FakeDrive& d) {
+        d.extended = Extended::fails;
+        d.diskFree = Registers{invalidDriveAnswer, 0, 0, 0, false};
+        d.notReady = NotReady::timedOut;
+    });
+    surveyDrives(probe.survey, dos);
+    EXPECT_EQ(probe.record('D')->valid, 0u);
+    EXPECT_EQ(probe.record('D')->notReady, NotReady::timedOut);
+
+    dos.drives[driveD] = with(local(), [](FakeDrive& d) { d.notReady = NotReady::gone; });
+    surveyDrives(probe.survey, dos);
+    EXPECT_EQ(probe.record('D')->valid, 1u);
+    EXPECT_EQ(probe.record('D')->notReady, NotReady::noAnswer);
 }
 
 TEST(DosProbe, LongMessageEntriesStayWithinTheField)
@@ -477,6 +502,50 @@ TEST(DosProbe, OnlyRecordHoldsTheLastDriveWhenMemoryRunsOut)
     EXPECT_STREQ(record->labelLine, "");
     EXPECT_EQ(dos.allocationQueries(2), 1);
     EXPECT_EQ(dos.allocationQueries(4), 1);
+}
+
+struct ExactCase {
+    const char* name;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> given;
+    Extended extended;
+    std::uint32_t known;
+    ByteCount total;
+    ByteCount free;
+};
+
+// The byte counts of the extended query reach the record as they are; without them, or when
+// only 36h answers, the record holds none, even where the survey before had some.
+TEST(DosProbe, ExactBytesComeFromTheExtendedQueryOnly)
+{
+    const ExactCase cases[] = {
+        {"2^64 - 1 bytes, 2^62 free",
+         std::pair{0xFFFFFFFFFFFFFFFFULL, std::uint64_t{1} << 62},
+         Extended::answers,
+         1,
+         {0xFFFFFFFF, 0xFFFFFFFF},
+         {0x40000000, 0}},
+        {"small", std::pair{std::uint64_t{4097}, std::uint64_t{3}}, Extended::answers, 1, {0, 4097}, {0, 3}},
+        {"no byte counts", std::nullopt, Extended::answers, 0, {}, {}},
+        {"only 36h answers", std::pair{std::uint64_t{5}, std::uint64_t{1}}, Extended::fails, 0, {}, {}},
+    };
+    for (const ExactCase& c : cases) {
+        ProbeSurvey probe;
+        FakeDosServices dos;
+        dos.drives[driveD] = local();
+        dos.drives[driveD].exactBytes = std::pair{std::uint64_t{7}, std::uint64_t{7}};
+        surveyDrives(probe.survey, dos);
+        dos.drives[driveD].exactBytes = c.given;
+        dos.drives[driveD].extended = c.extended;
+        surveyDrives(probe.survey, dos);
+        const DriveRecord* record = probe.record('D');
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->valid, 1u) << c.name;
+        EXPECT_EQ(record->exactKnown, c.known) << c.name;
+        EXPECT_EQ(record->exactTotal.high, c.total.high) << c.name;
+        EXPECT_EQ(record->exactTotal.low, c.total.low) << c.name;
+        EXPECT_EQ(record->exactFree.high, c.free.high) << c.name;
+        EXPECT_EQ(record->exactFree.low, c.free.low) << c.name;
+    }
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -31,6 +34,9 @@ struct FakeDrive {
     std::uint32_t availableClusters = 100;
     std::uint32_t totalClusters = 1000;
     Registers diskFree{4, 50, 512, 500, false};
+    // Capacity and free space in bytes, given past DOS's 44 bytes where there is room.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> exactBytes{};
+    NotReady notReady = NotReady::noAnswer; // why its free space query fails, when it does
 };
 
 // One redirection-list entry; the names go in as raw bytes, so they may lack a terminator.
@@ -52,8 +58,13 @@ public:
     std::map<unsigned, int> diskFreeQueries;
     std::map<unsigned, int> removableQueries;
 
+    int surveysStarted = 0;
+
+    void startSurvey() override { ++surveysStarted; }
     void setInterruptVector(std::uint8_t interrupt, CriticalErrorHandler installed) override
     {
+        // Each survey is started before its first call.
+        EXPECT_EQ(surveysStarted, static_cast<int>(vectorsSet.size()) + 1);
         vectorsSet.push_back(interrupt);
         handler = installed;
     }
@@ -132,8 +143,8 @@ public:
         const unsigned index = static_cast<unsigned>(rootPath[0] - 'A');
         ++extendedQueries[index];
         EXPECT_STREQ(rootPath + 1, ":\\");
-        EXPECT_EQ(replyLength, FreeSpaceReply::size);
-        EXPECT_EQ(getWord(reply.bytes + FreeSpaceReply::structureSize), FreeSpaceReply::size);
+        EXPECT_EQ(replyLength, FreeSpaceReply::extendedSize);
+        EXPECT_EQ(getWord(reply.bytes + FreeSpaceReply::structureSize), FreeSpaceReply::extendedSize);
         EXPECT_EQ(getWord(reply.bytes + FreeSpaceReply::version), 0);
         const FakeDrive* drive = find(index);
         if (drive == nullptr || drive->extended == Extended::fails) {
@@ -146,6 +157,14 @@ public:
         putDword(reply.bytes + FreeSpaceReply::bytesPerSector, drive->bytesPerSector);
         putDword(reply.bytes + FreeSpaceReply::availableClusters, drive->availableClusters);
         putDword(reply.bytes + FreeSpaceReply::totalClusters, drive->totalClusters);
+        if (drive->exactBytes && replyLength >= FreeSpaceReply::extendedSize) {
+            putDword(reply.bytes + FreeSpaceReply::bytesGiven, 1);
+            for (const auto& [at, value] : {std::pair{FreeSpaceReply::totalBytes, drive->exactBytes->first},
+                                            std::pair{FreeSpaceReply::availableBytes, drive->exactBytes->second}}) {
+                putDword(reply.bytes + at, static_cast<std::uint32_t>(value));
+                putDword(reply.bytes + at + 4, static_cast<std::uint32_t>(value >> 32));
+            }
+        }
         return Registers{};
     }
 
@@ -157,6 +176,12 @@ public:
     }
 
     std::string surveyFailure() const override { return {}; }
+
+    NotReady whyNotReady(std::uint8_t driveNumber) override
+    {
+        const FakeDrive* drive = find(driveNumber - 1u);
+        return drive == nullptr ? NotReady::noAnswer : drive->notReady;
+    }
 
     int allocationQueries(unsigned index) { return extendedQueries[index] + diskFreeQueries[index]; }
 

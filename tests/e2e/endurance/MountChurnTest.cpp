@@ -3,13 +3,10 @@
 #include "report/ByteMath.h"
 #include "survey/Totals.h"
 #include "survey/WindowedSurvey.h"
+#include "tests/support/LoopVolume.h"
 #include "tests/support/SystemProgram.h"
 
 #include <gtest/gtest.h>
-
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -120,13 +117,9 @@ const DriveRecord& recordOf(const WindowedSurvey& survey, char letter)
 // them, in a mount namespace of the test's own.
 TEST(MountChurn, LettersFollowMountsThatComeAndGo)
 {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "a private mount namespace needs root";
+    if (const std::string why = testing::enterPrivateMountNamespace(); !why.empty()) {
+        GTEST_SKIP() << why;
     }
-    if (unshare(CLONE_NEWNS) != 0) {
-        GTEST_SKIP() << "no private mount namespace: " << std::strerror(errno);
-    }
-    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
     Volumes volumes;
     if (const std::string problem = volumes.make(); !problem.empty()) {
         GTEST_SKIP() << problem;

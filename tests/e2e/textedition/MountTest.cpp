@@ -81,6 +81,28 @@ TEST_F(MountedImage, ShowsTheFiguresStatvfsGives)
     EXPECT_EQ(figureOf(driveLine.substr(20, 13)), available / divisor) << driveLine;
 }
 
+// The document for scripts carries the label as the volume gives it, its escape escaped, and
+// the figures statvfs gives, to the byte.
+TEST_F(MountedImage, DocumentCarriesTheLabelAndTheFiguresToTheByte)
+{
+    const ProgramRun run = runWithoutTerminal(KESTDOS_PROGRAM, {"/J"});
+    ASSERT_EQ(run.exitStatus, 0);
+    EXPECT_NE(run.output.find(R"("label": "KE\u001b[7mT")"), std::string::npos) << run.output;
+    struct statvfs figures {};
+    ASSERT_EQ(statvfs(volume.mountPoint().c_str(), &figures), 0);
+    const std::uint64_t capacity = static_cast<std::uint64_t>(figures.f_blocks) * figures.f_frsize;
+    char name[] = "/tmp/kestra-survey-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(name, std::ios::binary) << run.output;
+    const std::string check = std::string("python3 " KESTRA_CHECK_SURVEY " " KESTRA_SCHEMA " ") + name
+        + " 'any(x.get(\"label\") == \"KE\\x1b[7mT\" and x[\"capacity\"] == " + std::to_string(capacity)
+        + " and x[\"mountPoint\"] == \"" + volume.mountPoint() + "\" for x in d[\"drives\"])' >/dev/null";
+    EXPECT_EQ(std::system(check.c_str()), 0) << run.output;
+    std::remove(name);
+}
+
 // A volume labelled in CJK, each character two columns wide: the serial and the drive's colours
 // stand where they stand for any other label.
 class CjkLabelledImage : public ::testing::Test {

@@ -50,6 +50,7 @@ struct DisplayCase {
     const char* name;
     const char* display;
     const char* waylandDisplay;
+    const char* platform = nullptr; // QT_QPA_PLATFORM
 };
 
 void PrintTo(const DisplayCase& c, std::ostream* stream)
@@ -92,6 +93,7 @@ TEST_P(WithoutDisplay, KestraWritesItsTextReport)
     const auto& [environment, c] = GetParam();
     const ScopedVariable display("DISPLAY", environment.display);
     const ScopedVariable wayland("WAYLAND_DISPLAY", environment.waylandDisplay);
+    const ScopedVariable platform("QT_QPA_PLATFORM", environment.platform);
 
     const ProgramRun run = runWithoutTerminal(KESTRA_PROGRAM, c.arguments);
     EXPECT_EQ(run.exitStatus, 0);
@@ -117,11 +119,47 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(DisplayCase{"NoneNamed", nullptr, nullptr}, DisplayCase{"EmptyNames", "", ""},
                           DisplayCase{"XServerThatIsNotThere", ":987", nullptr},
-                          DisplayCase{"WaylandSocketThatIsNotThere", nullptr, "kestra-test-no-such-wayland"}),
+                          DisplayCase{"WaylandSocketThatIsNotThere", nullptr, "kestra-test-no-such-wayland"},
+                          DisplayCase{"PlatformsThatAreNotThere", ":987", "kestra-test-no-such-wayland",
+                                      "wayland;xcb:x=1;directfb"},
+                          DisplayCase{"OffscreenPlatform", nullptr, nullptr, "offscreen"},
+                          DisplayCase{"MinimalPlatform", nullptr, nullptr, "MINIMAL"}),
         ::testing::Values(ArgumentCase{"Nothing", {}, false, false}, ArgumentCase{"PlainText", {"/T"}, false, false},
                           ArgumentCase{"BadOption", {"/X"}, true, false},
                           ArgumentCase{"OptionsBeforeTheBadOneStay", {"/K", "/X", "/T"}, true, true})),
     [](const auto& each) { return std::string(std::get<0>(each.param).name) + "_" + std::get<1>(each.param).name; });
+
+struct InfoCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool usage; // else the version line
+};
+
+void PrintTo(const InfoCase& c, std::ostream* stream)
+{
+    *stream << c.name;
+}
+
+class InfoWithoutDisplay : public ::testing::TestWithParam<InfoCase> {};
+
+// --help, -h and --version answer alone, before any slash option; no report follows.
+TEST_P(InfoWithoutDisplay, KestraAnswersAndEnds)
+{
+    const InfoCase& c = GetParam();
+    const ScopedVariable display("DISPLAY", nullptr);
+    const ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+    const ScopedVariable platform("QT_QPA_PLATFORM", nullptr);
+
+    const ProgramRun run = runWithoutTerminal(KESTRA_PROGRAM, c.arguments);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.output, c.usage ? kestraTextUsage() : "kestra " KESTRA_VERSION "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, InfoWithoutDisplay,
+                         ::testing::Values(InfoCase{"Help", {"--help"}, true}, InfoCase{"H", {"/K", "-h"}, true},
+                                           InfoCase{"HelpAfterABadOption", {"/X", "--help"}, true},
+                                           InfoCase{"Version", {"/T", "--version", "--help"}, false}),
+                         [](const auto& each) { return std::string(each.param.name); });
 
 } // namespace
 } // namespace kestra::testing

@@ -23,10 +23,12 @@ std::string usageText()
     return usage;
 }
 
+enum class Answer { report, usage, version };
+
 struct StartCase {
     const char* name;
     std::vector<std::string> arguments;
-    bool usage; // else a plain report
+    Answer answer;
 };
 
 void PrintTo(const StartCase& c, std::ostream* stream)
@@ -43,8 +45,10 @@ TEST_P(Startup, ActsOnTheOptions)
     const StartCase& c = GetParam();
     const ProgramRun run = runWithoutTerminal(KESTDOS_PROGRAM, c.arguments);
     EXPECT_EQ(run.exitStatus, 0);
-    if (c.usage) {
+    if (c.answer == Answer::usage) {
         EXPECT_EQ(run.output, usageText());
+    } else if (c.answer == Answer::version) {
+        EXPECT_EQ(run.output, "kestdos " KESTRA_VERSION "\n");
     } else {
         EXPECT_EQ(run.output.rfind("\n                   Figures in ", 0), 0u) << run.output;
         EXPECT_NE(run.output.find("\n*** KESTDOS - disk space of drives C: to Z: ***\n"), std::string::npos);
@@ -53,16 +57,23 @@ TEST_P(Startup, ActsOnTheOptions)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, Startup,
-                         ::testing::Values(StartCase{"Nothing", {}, false}, StartCase{"UpperT", {"/T"}, false},
-                                           StartCase{"LowerT", {"/t"}, false}, StartCase{"Text", {"/Text"}, false},
-                                           StartCase{"TWithoutSlash", {"T"}, false},
-                                           StartCase{"AllSame", {"/T", "/A", "/s"}, false},
-                                           StartCase{"BadLetter", {"/X"}, true}, StartCase{"Question", {"/?"}, true},
-                                           StartCase{"Help", {"/H"}, true}, StartCase{"LoneSlash", {"/"}, true},
-                                           StartCase{"BadAfterGood", {"/K", "/X"}, true},
-                                           StartCase{"BadBeforeText", {"/x", "/T"}, true}),
-                         [](const auto& each) { return std::string(each.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, Startup,
+    ::testing::Values(StartCase{"Nothing", {}, Answer::report}, StartCase{"UpperT", {"/T"}, Answer::report},
+                      StartCase{"LowerT", {"/t"}, Answer::report}, StartCase{"Text", {"/Text"}, Answer::report},
+                      StartCase{"TWithoutSlash", {"T"}, Answer::report},
+                      StartCase{"AllSame", {"/T", "/A", "/s"}, Answer::report},
+                      StartCase{"BadLetter", {"/X"}, Answer::usage}, StartCase{"Question", {"/?"}, Answer::usage},
+                      StartCase{"Help", {"/H"}, Answer::usage}, StartCase{"LoneSlash", {"/"}, Answer::usage},
+                      StartCase{"BadAfterGood", {"/K", "/X"}, Answer::usage},
+                      StartCase{"BadBeforeText", {"/x", "/T"}, Answer::usage},
+                      StartCase{"DashDashHelp", {"--help"}, Answer::usage}, StartCase{"DashH", {"-h"}, Answer::usage},
+                      StartCase{"HelpAfterABadOption", {"/T", "/X", "--help"}, Answer::usage},
+                      StartCase{"Version", {"--version"}, Answer::version},
+                      StartCase{"VersionBeforeHelp", {"/T", "--version", "-h"}, Answer::version},
+                      StartCase{"HelpBeforeVersion", {"-h", "--version"}, Answer::usage},
+                      StartCase{"OtherDashesSkipped", {"/T", "-H", "--helpful", "help", "-"}, Answer::report}),
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST(Startup, ThousandsOrCoarserWithK)
 {

@@ -54,16 +54,17 @@ struct PaneCell {
 class TmuxPane {
 public:
     TmuxPane(int rows, int columns, const std::string& script, const std::function<void(TmuxPane&)>& whileRunning = {})
-        : socket_("kestra-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++panes()))
     {
         char pattern[] = "/tmp/kestra-tmux-XXXXXX";
         directory_ = mkdtemp(pattern);
+        // The server's socket is in the pane's directory: tmux's own folder in /tmp would stay.
+        socket_ = directory_ + "/socket";
         std::ofstream(directory_ + "/tmux.conf") << "set -g default-terminal tmux-256color\n"
                                                  << "set -g status off\n";
         // The script signals when it is done and then keeps the pane open for capture.
-        std::ofstream(directory_ + "/run.sh")
-            << "cd \"$(dirname \"$0\")\"\nKESTRA_TMUX=" << quoted(tmux()) << "\n"
-            << script << "\ntmux -L " << socket_ << " wait-for -S done\nexec sleep 600\n";
+        std::ofstream(directory_ + "/run.sh") << "cd \"$(dirname \"$0\")\"\nKESTRA_TMUX=" << quoted(tmux()) << "\n"
+                                              << script << "\n"
+                                              << tmux() << " wait-for -S done\nexec sleep 600\n";
         started_ = std::system((tmux() + " -f " + directory_ + "/tmux.conf new-session -d -s e2e -x "
                                 + std::to_string(columns) + " -y " + std::to_string(rows) + " "
                                 + quoted("LC_ALL=C.UTF-8 sh " + directory_ + "/run.sh"))
@@ -111,12 +112,8 @@ public:
     }
 
 private:
-    static int& panes()
-    {
-        static int count = 0;
-        return count;
-    }
-    std::string tmux() const { return "tmux -L " + socket_; }
+    // The socket's path has no blank: the scripts split $KESTRA_TMUX into words.
+    std::string tmux() const { return "tmux -S " + socket_; }
 
     static void applySgr(const std::vector<int>& codes, PaneCell& pen)
     {

@@ -36,11 +36,14 @@ protected:
     LinuxControlProgram system{std::move(owned)};
 };
 
+// The start of a survey reads the mount table; the call about error pop-ups reads nothing.
 TEST_F(ControlProgramCalls, EverySurveyReadsTheMountTableOnce)
 {
+    system.startSurvey();
+    EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(system.DosError(FERR_DISABLEHARDERR | FERR_DISABLEEXCEPTION), NO_ERROR);
     EXPECT_EQ(refreshes, 1);
-    system.DosError(FERR_DISABLEHARDERR | FERR_DISABLEEXCEPTION);
+    system.startSurvey();
     EXPECT_EQ(refreshes, 2);
 }
 
@@ -141,9 +144,9 @@ TEST_F(ControlProgramCalls, AttachReplyStopsAtTheBufferLength)
 
 TEST_F(ControlProgramCalls, VolumeReply)
 {
-    script[2].volume = linuxos::HostVolume{"OS2", 0x1A2B3C4D};
+    script[2].volume = linuxos::HostVolume{"OS2", 0x1A2B3C4D, "OS2"};
     script[4] = localDrive("xfs");
-    script[4].volume = linuxos::HostVolume{"ABCDEFGHIJKLMN", 7};
+    script[4].volume = linuxos::HostVolume{"ABCDEFGHIJKLMN", 7, "ABCDEFGHIJKLMN"};
 
     struct Case {
         ULONG disknum;
@@ -233,6 +236,52 @@ TEST_F(ControlProgramCalls, AllocationReply)
     }
 }
 
+// With room for them, the answer gives the file system's byte counts after the FSALLOCATE;
+// a drive beyond 2^64 - 1 bytes is not ready.
+TEST_F(ControlProgramCalls, AllocationReplyWithByteCounts)
+{
+    struct Case {
+        const char* what;
+        linuxos::HostAllocation allocation;
+        APIRET result;
+        std::uint64_t total;
+        std::uint64_t available;
+    };
+    constexpr std::uint64_t half = std::uint64_t{1} << 63;
+    const Case cases[] = {
+        {"4K units", {4096, 1000, 250, 512}, NO_ERROR, 4096000, 1024000},
+        {"2^63 one-byte blocks, 2^62 free", {1, half, half / 2, 512}, NO_ERROR, half, half / 2},
+        {"2^64 - 1 one-byte blocks", {1, ~std::uint64_t{0}, 0, 512}, NO_ERROR, ~std::uint64_t{0}, 0},
+        {"more available than total", {4096, 1000, 1001, 512}, NO_ERROR, 4096000, 4096000},
+        {"2^63 blocks of 64 KiB", {65536, half, 1, 512}, ERROR_NOT_READY, 0, 0},
+        {"2^48 blocks of 64 KiB: 2^64 bytes", {65536, std::uint64_t{1} << 48, 0, 512}, ERROR_NOT_READY, 0, 0},
+        {"one block below 2^64 bytes",
+         {65536, (std::uint64_t{1} << 48) - 1, 0, 512},
+         NO_ERROR,
+         ~std::uint64_t{0} - 65535,
+         0},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        script[2].allocation = each.allocation;
+        FSALLOCATEBYTES reply{};
+        ASSERT_EQ(system.DosQueryFSInfo(3, FSIL_ALLOC, &reply, sizeof reply), each.result);
+        if (each.result != NO_ERROR) {
+            continue;
+        }
+        EXPECT_EQ(reply.fBytes, 1u);
+        EXPECT_EQ((std::uint64_t{reply.cbTotalHigh} << 32) | reply.cbTotalLow, each.total);
+        EXPECT_EQ((std::uint64_t{reply.cbAvailHigh} << 32) | reply.cbAvailLow, each.available);
+        EXPECT_NE(reply.alloc.cbSector, 0u);
+
+        // The Part's 20 bytes alone: nothing is written past them.
+        unsigned char bare[sizeof(FSALLOCATEBYTES)];
+        std::memset(bare, 0xAA, sizeof bare);
+        ASSERT_EQ(system.DosQueryFSInfo(3, FSIL_ALLOC, bare, sizeof(FSALLOCATE)), NO_ERROR);
+        EXPECT_EQ(bare[sizeof(FSALLOCATE)], 0xAA);
+    }
+}
+
 TEST_F(ControlProgramCalls, RemovableRequest)
 {
     script[4] = localDrive("vfat");
@@ -279,14 +328,16 @@ TEST(ModelErrors, NamedLikeTheSystemsCodes)
 {
     EXPECT_EQ(errorFromModel(0), NO_ERROR);
     EXPECT_EQ(errorFromModel(ETIMEDOUT), ERROR_NOT_READY);
+    EXPECT_EQ(errorFromModel(EALREADY), ERROR_NOT_READY);
     EXPECT_EQ(errorFromModel(ENOMEDIUM), ERROR_NOT_READY);
     EXPECT_EQ(errorFromModel(EPERM), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(errorFromModel(EOVERFLOW), ERROR_GEN_FAILURE);
+    EXPECT_EQ(errorFromModel(EOVERFLOW), ERROR_NOT_READY);
+    EXPECT_EQ(errorFromModel(EINVAL), ERROR_GEN_FAILURE);
 }
 
 TEST_F(ControlProgramCalls, TheProbeReadsWhatTheCallsAnswer)
 {
-    script[2].volume = linuxos::HostVolume{"ROOT", 0xCAFE0001};
+    script[2].volume = linuxos::HostVolume{"ROOT", 0xCAFE0001, "ROOT"};
     script[4] = localDrive("iso9660");
     script[4].removable = true;
     script[4].allocation = linuxos::HostAllocation{2048, 300'000, 0, 2048};
@@ -309,6 +360,9 @@ TEST_F(ControlProgramCalls, TheProbeReadsWhatTheCallsAnswer)
     EXPECT_EQ(c.valid, 1u);
     EXPECT_EQ(c.removable, 0);
     EXPECT_EQ(c.unitsTotal, 1000u);
+    EXPECT_EQ(c.exactKnown, 1u);
+    EXPECT_EQ(c.exactTotal.low, 4096000u);
+    EXPECT_EQ(c.exactFree.low, 1024000u);
     const DriveRecord& e = *records[2];
     EXPECT_EQ(e.isCD, 1u);
     EXPECT_EQ(e.removable, 1);

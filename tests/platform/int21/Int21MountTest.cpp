@@ -39,6 +39,7 @@ protected:
 TEST_F(RealVolume, AnswersAsADosDriveWithItsLabelAndSerial)
 {
     std::unique_ptr<DosServices> dos = makeDosServices();
+    dos->startSurvey();
     dos->setInterruptVector(criticalErrorInterrupt, ignoreAll);
 
     std::uint8_t found = 0;

@@ -38,9 +38,12 @@ std::uint8_t ignoreAll(std::uint16_t, std::uint16_t)
     return criticalErrorIgnore;
 }
 
-TEST_F(Int21Test, HookingTheHandlerReadsTheMountTableOnce)
+// The start of a survey reads the mount table; hooking the handler reads nothing.
+TEST_F(Int21Test, EverySurveyReadsTheMountTableOnce)
 {
     services->setInterruptVector(criticalErrorInterrupt, ignoreAll);
+    EXPECT_EQ(model->refreshes, 0);
+    services->startSurvey();
     EXPECT_EQ(model->refreshes, 1);
 }
 
@@ -290,6 +293,50 @@ TEST_F(Int21Test, ExtendedFreeSpaceKeepsLargeDrivesExact)
     EXPECT_EQ(unit * getDword(reply.bytes + FreeSpaceReply::availableClusters), 4096ull * 1'000'000'000);
 }
 
+// With room for them, the reply gives the file system's byte counts after DOS's 44 bytes; a
+// drive beyond 2^64 - 1 bytes is not ready, for 36h too.
+TEST_F(Int21Test, ExtendedFreeSpaceGivesTheByteCounts)
+{
+    constexpr std::uint64_t half = std::uint64_t{1} << 63;
+    struct Case {
+        const char* what;
+        linuxos::HostAllocation allocation;
+        bool ready;
+        std::uint64_t total;
+        std::uint64_t available;
+    };
+    const Case cases[] = {
+        {"4K units", {4096, 1000, 250, 512}, true, 4096000, 1024000},
+        {"2^63 one-byte blocks, 2^62 free", {1, half, half / 2, 512}, true, half, half / 2},
+        {"2^64 - 1 one-byte blocks", {1, ~std::uint64_t{0}, 7, 512}, true, ~std::uint64_t{0}, 7},
+        {"2^63 blocks of 64 KiB", {65536, half, half, 512}, false, 0, 0},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        model->drives[2] = localDrive("ext4", "BIG", 1);
+        model->drives[2].allocation = each.allocation;
+        FreeSpaceReply reply;
+        std::memset(reply.bytes, 0x5A, sizeof reply.bytes);
+        const Registers answer = services->getExtendedFreeSpace("C:\\", reply, FreeSpaceReply::extendedSize);
+        EXPECT_EQ(answer.carry, !each.ready);
+        EXPECT_EQ(services->getDiskFreeSpace(3).ax == invalidDriveAnswer, !each.ready);
+        if (!each.ready) {
+            EXPECT_EQ(answer.ax, errorNotReady);
+            continue;
+        }
+        EXPECT_EQ(getDword(reply.bytes + FreeSpaceReply::bytesGiven), 1u);
+        const ByteCount total = getQword(reply.bytes + FreeSpaceReply::totalBytes);
+        const ByteCount available = getQword(reply.bytes + FreeSpaceReply::availableBytes);
+        EXPECT_EQ((std::uint64_t{total.high} << 32) | total.low, each.total);
+        EXPECT_EQ((std::uint64_t{available.high} << 32) | available.low, each.available);
+
+        // DOS's own 44 bytes alone: nothing is written past them.
+        std::memset(reply.bytes, 0x5A, sizeof reply.bytes);
+        ASSERT_FALSE(services->getExtendedFreeSpace("C:\\", reply, FreeSpaceReply::size).carry);
+        EXPECT_EQ(reply.bytes[FreeSpaceReply::bytesGiven], 0x5A);
+    }
+}
+
 struct DiskFreeCase {
     const char* name;
     linuxos::HostAllocation allocation;
@@ -347,6 +394,58 @@ TEST_F(Int21Test, DiskFreeSpace)
     EXPECT_EQ(services->getDiskFreeSpace(driveD).ax, invalidDriveAnswer);
     EXPECT_EQ(services->getDiskFreeSpace(driveE).ax, invalidDriveAnswer);
     EXPECT_EQ(services->getDiskFreeSpace(0).ax, invalidDriveAnswer);
+}
+
+// The model's errors tell the survey why a drive is not ready; any other is no answer.
+TEST_F(Int21Test, WhyNotReadyTellsTheModelsReason)
+{
+    const struct {
+        int error;
+        NotReady why;
+    } reasons[] = {
+        {ETIMEDOUT, NotReady::timedOut}, {EALREADY, NotReady::stillWaiting}, {ESTALE, NotReady::gone},
+        {ENOENT, NotReady::gone},        {ENOTCONN, NotReady::noAnswer},     {EIO, NotReady::noAnswer},
+        {0, NotReady::noAnswer},
+    };
+    for (const auto& reason : reasons) {
+        model->drives[3] = remoteDrive("host:/dead");
+        model->drives[3].allocationError = reason.error;
+        EXPECT_EQ(services->whyNotReady(driveD), reason.why) << reason.error;
+    }
+    EXPECT_EQ(services->whyNotReady(driveE), NotReady::noAnswer);
+    // Answered, but with more bytes than 64 bits hold.
+    model->drives[3].allocationError = 0;
+    model->drives[3].allocation = linuxos::HostAllocation{65536, std::uint64_t{1} << 63, 0, 512};
+    EXPECT_EQ(services->whyNotReady(driveD), NotReady::tooLarge);
+}
+
+// The details are the system's own names; a remote drive's volume is never asked.
+TEST_F(Int21Test, DriveDetailsAreTheSystemsNames)
+{
+    model->drives[2] = localDrive("ext4", "ROOT", 0x1A2B3C4D);
+    model->drives[2].drive.systemMountPoint = "/m\x1b[2Jnt";
+    model->drives[2].volume.systemLabel = "ROOT\x07 OF ALL VOLUMES";
+    model->drives[3] = remoteDrive("nas:/export", "fuse.sshfs");
+    model->drives[3].volume = linuxos::HostVolume{"SHARE", 7, "SHARE"};
+    model->drives[4] = localDrive("vfat");
+    model->drives[4].volume = linuxos::HostVolume{};
+
+    DriveDetails details;
+    ASSERT_TRUE(services->driveDetails('C', details));
+    EXPECT_EQ(details.mountPoint, "/m\x1b[2Jnt");
+    EXPECT_EQ(details.type, "ext4");
+    EXPECT_EQ(details.source, "/dev/sda1");
+    EXPECT_EQ(details.label, "ROOT\x07 OF ALL VOLUMES");
+    EXPECT_EQ(details.serial, 0x1A2B3C4Du);
+    ASSERT_TRUE(services->driveDetails('D', details));
+    EXPECT_EQ(details.type, "fuse.sshfs");
+    EXPECT_EQ(details.source, "nas:/export");
+    EXPECT_FALSE(details.label);
+    EXPECT_FALSE(details.serial);
+    ASSERT_TRUE(services->driveDetails('E', details));
+    EXPECT_FALSE(details.label);
+    EXPECT_FALSE(details.serial);
+    EXPECT_FALSE(services->driveDetails('F', details));
 }
 
 } // namespace

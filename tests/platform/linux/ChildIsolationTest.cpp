@@ -71,17 +71,31 @@ class ChildIsolationTest : public ::testing::TestWithParam<IsolationCase> {};
 
 // The program's output, a socket and a descriptor near the limit must all be closed, or a
 // stuck child keeps them open after the program has ended.
-TEST_P(ChildIsolationTest, KeepsOnlyTheAnswerPipeAndTheClaim)
+TEST_P(ChildIsolationTest, KeepsOnlyTheAnswerPipeTheClaimAndItsFolder)
 {
-    FakeCalls::table = {{0, "tty"},         {1, "output"}, {2, "tty"},      {3, "socket"},
-                        {7, "answer pipe"}, {9, "claim"},  {40, "library"}, {1000, "near the limit"}};
+    const std::map<int, std::string> program{{0, "tty"},    {1, "output"},   {2, "tty"},
+                                             {3, "socket"}, {5, "folder"},   {7, "answer pipe"},
+                                             {9, "claim"},  {40, "library"}, {1000, "near the limit"}};
     FakeCalls::hasCloseRange = GetParam().hasCloseRange;
     FakeCalls::limit = GetParam().limit;
 
-    EXPECT_EQ(isolateChild<FakeCalls>(7, 9), 3);
-    const std::map<int, std::string> expected{
-        {0, "/dev/null"}, {1, "/dev/null"}, {2, "/dev/null"}, {3, "answer pipe"}, {4, "claim"}};
+    FakeCalls::table = program;
+    const KeptDescriptors kept = isolateChild<FakeCalls>(7, 9, 5);
+    EXPECT_EQ(kept.answer, 3);
+    EXPECT_EQ(kept.claim, 4);
+    EXPECT_EQ(kept.folder, 5);
+    const std::map<int, std::string> expected{{0, "/dev/null"},   {1, "/dev/null"}, {2, "/dev/null"},
+                                              {3, "answer pipe"}, {4, "claim"},     {5, "folder"}};
     EXPECT_EQ(FakeCalls::table, expected);
+
+    // Without a claim the folder is not kept either.
+    FakeCalls::table = program;
+    const KeptDescriptors alone = isolateChild<FakeCalls>(7, -1, 5);
+    EXPECT_EQ(alone.claim, -1);
+    EXPECT_EQ(alone.folder, -1);
+    const std::map<int, std::string> answerOnly{
+        {0, "/dev/null"}, {1, "/dev/null"}, {2, "/dev/null"}, {3, "answer pipe"}};
+    EXPECT_EQ(FakeCalls::table, answerOnly);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ChildIsolationTest,

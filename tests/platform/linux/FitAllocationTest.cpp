@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 namespace kestra::linuxos {
@@ -30,17 +31,51 @@ TEST_P(FitAllocationTest, FitsTheFields)
     EXPECT_EQ(fitted.unitsTotal, expected.unitsTotal);
 }
 
+struct BytesCase {
+    HostAllocation allocation;
+    int result;
+    std::uint64_t total;
+    std::uint64_t available;
+};
+
+// The byte counts are the kernel's figures multiplied out, free space no more than the
+// capacity, up to 2^64 - 1 bytes; a drive beyond it is not ready.
+TEST(AllocationBytes, ExactUpToTheLargestCount)
+{
+    constexpr std::uint64_t half = std::uint64_t{1} << 63;
+    constexpr std::uint64_t largest = ~std::uint64_t{0};
+    const BytesCase cases[] = {
+        {{4096, 25600, 12000, 512}, 0, 104857600, 49152000},
+        {{0, 25600, 12000, 512}, 0, 0, 0},
+        {{1, half, half / 2, 512}, 0, half, half / 2},
+        {{1, largest, largest, 512}, 0, largest, largest},
+        {{3, largest / 3, largest, 512}, 0, largest, largest},
+        {{2, half, 0, 512}, EOVERFLOW, 0, 0},
+        {{65536, half, 1, 512}, EOVERFLOW, 0, 0},
+        {{largest, 2, 1, 512}, EOVERFLOW, 0, 0},
+        {{4096, 1000, 1001, 512}, 0, 4096000, 4096000},
+    };
+    for (const BytesCase& c : cases) {
+        AllocationBytes bytes;
+        EXPECT_EQ(allocationBytes(c.allocation, bytes), c.result)
+            << c.allocation.unitBytes << " x " << c.allocation.totalUnits;
+        if (c.result == 0) {
+            EXPECT_EQ(bytes.total, c.total) << c.allocation.unitBytes << " x " << c.allocation.totalUnits;
+            EXPECT_EQ(bytes.available, c.available) << c.allocation.unitBytes << " x " << c.allocation.totalUnits;
+        }
+    }
+}
+
 // Whatever the figures, the fitted ones never claim more than there is, lose less than one
 // of their units where the fields hold the drive, and are exact where a unit divides both.
 TEST(FitAllocationRule, ExactOrLessThanOneUnitShort)
 {
-    __extension__ using Wide = unsigned __int128;
     struct Fields {
         std::uint64_t maxCount;
         std::uint64_t maxSectors;
-        Wide holds; // a drive below this fits the fields
+        std::uint64_t holds; // a drive below this fits the fields
     };
-    const Fields limits[] = {{wide, wide, Wide{1} << 63}, {narrow, 0x8000, Wide{1} << 46}};
+    const Fields limits[] = {{wide, wide, std::uint64_t{1} << 63}, {narrow, 0x8000, std::uint64_t{1} << 46}};
     const std::uint64_t units[] = {1, 3, 512, 1000, 1024, 4096, 65536, 65537, 1ULL << 20, 3 << 20, 1ULL << 32};
     const std::uint64_t counts[] = {0, 1, 7, 12345, 1000001, 65536, 1ULL << 31, (1ULL << 32) + 1, 999999999937ULL};
     for (const Fields& fields : limits) {
@@ -49,6 +84,11 @@ TEST(FitAllocationRule, ExactOrLessThanOneUnitShort)
                 for (std::uint64_t available : {std::uint64_t{0}, total / 3, total}) {
                     SCOPED_TRACE(std::to_string(fields.maxCount) + ": " + std::to_string(unit) + " "
                                  + std::to_string(total) + " " + std::to_string(available));
+                    // A drive of more bytes than 64 bits hold is not ready, and never fitted.
+                    AllocationBytes exact;
+                    if (allocationBytes({unit, total, available, 512}, exact) != 0) {
+                        continue;
+                    }
                     const FittedAllocation fitted = fitAllocation({unit, total, available, 512}, fields.maxCount,
                                                                   fields.maxSectors);
                     const std::uint64_t bytesPerUnit = std::uint64_t{fitted.sectorsPerUnit} * fitted.bytesPerSector;
@@ -56,10 +96,10 @@ TEST(FitAllocationRule, ExactOrLessThanOneUnitShort)
                     ASSERT_LE(fitted.sectorsPerUnit, fields.maxSectors);
                     ASSERT_LE(bytesPerUnit, wide);
                     ASSERT_NE(bytesPerUnit, 0u);
-                    const Wide totalBytes = Wide{unit} * total;
-                    const Wide availableBytes = Wide{unit} * available;
-                    const Wide shownTotal = Wide{fitted.unitsTotal} * bytesPerUnit;
-                    const Wide shownAvailable = Wide{fitted.unitsAvailable} * bytesPerUnit;
+                    const std::uint64_t totalBytes = exact.total;
+                    const std::uint64_t availableBytes = exact.available;
+                    const std::uint64_t shownTotal = std::uint64_t{fitted.unitsTotal} * bytesPerUnit;
+                    const std::uint64_t shownAvailable = std::uint64_t{fitted.unitsAvailable} * bytesPerUnit;
                     EXPECT_LE(shownTotal, totalBytes);
                     EXPECT_LE(shownAvailable, availableBytes);
                     if (totalBytes < fields.holds) {

@@ -1,4 +1,5 @@
 // The model against real mounts, made in a private mount namespace (needs root).
+#include "platform/linux/BoundedQuery.h"
 #include "platform/linux/DiskAttributes.h"
 #include "platform/linux/DriveModel.h"
 #include "platform/linux/FsUuid.h"
@@ -147,6 +148,30 @@ unsigned waitingQueries(const std::string& folder)
     return count;
 }
 
+// The entries of folder: the claims of the queries that still wait.
+std::vector<std::string> claimEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+// The memory the query children since before ran in (count of them at least, other mounts of
+// the machine may have been asked too): shared with the program in a build known to be
+// uninstrumented, copied (forked) in the sanitizers' build. A silent fallback to a fork fails
+// here.
+void expectQueryChildrenSince(const QueryChildrenStarted& before, unsigned count)
+{
+    const QueryChildrenStarted now = queryChildrenStarted();
+    const unsigned expected = KESTRA_EXPECT_SHARED_CHILD ? now.shared - before.shared : now.copied - before.copied;
+    const unsigned other = KESTRA_EXPECT_SHARED_CHILD ? now.copied - before.copied : now.shared - before.shared;
+    EXPECT_GE(expected, count) << (KESTRA_EXPECT_SHARED_CHILD ? "children in shared memory" : "forked children");
+    EXPECT_EQ(other, 0u) << (KESTRA_EXPECT_SHARED_CHILD ? "forked children" : "children in shared memory");
+}
+
 class MountNamespaceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -263,12 +288,31 @@ protected:
     // queries folder holds the entries of the queries that wait.
     void startDeadShare(std::string& queries, std::string& target)
     {
-        const std::string runtime = makeDir("runtime");
-        ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
-        ASSERT_EQ(setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1), 0);
-        queries = runtime + "/kestra";
+        ASSERT_NO_FATAL_FAILURE(useRuntimeFolder(queries));
         target = makeDir("dead");
         startFuse("stuck", target, "fsname=host:/dead,subtype=sshfs");
+    }
+
+    // A runtime folder of the test's own, on a tmpfs as the system's are, whose queries folder
+    // holds the claims.
+    void useRuntimeFolder(std::string& queries)
+    {
+        const std::string runtime = makeDir("runtime");
+        mountAt("-t tmpfs -o size=1M,mode=0700 kestra-test-runtime", runtime);
+        ASSERT_EQ(setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1), 0);
+        queries = runtime + "/kestra";
+    }
+
+    // /run, /dev/shm and /tmp of this namespace's own, empty tmpfs mounts as a system's are, so
+    // that claims made here stay here; the test's folder is made again in the new /tmp.
+    void usePrivateClaimPlaces()
+    {
+        mountAt("-t tmpfs -o size=1M,mode=0755 kestra-test-run", "/run");
+        mountAt("-t tmpfs -o size=1M,mode=1777 kestra-test-shm", "/dev/shm");
+        // Room for the copy of the program that the ordinary user runs, debug information and all.
+        mountAt("-t tmpfs -o size=64M,mode=1777 kestra-test-tmp", "/tmp");
+        std::filesystem::create_directories(dir_);
+        ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
     }
 
     // The FUSE servers killed: a request one of them had taken ends.
@@ -544,8 +588,10 @@ TEST_F(MountNamespaceTest, FuseNetworkShareIsARemoteDrive)
     const std::string target = makeDir("share");
     startFuse("share", target, "fsname=host:/export,subtype=sshfs");
 
+    const QueryChildrenStarted before = queryChildrenStarted();
     auto model = makeLinuxDriveModel();
     model->refresh();
+    expectQueryChildrenSince(before, 1);
     auto index = indexOf(*model, target);
     ASSERT_TRUE(index);
     const HostDrive* drive = model->drive(*index);
@@ -590,8 +636,11 @@ TEST_F(MountNamespaceTest, StuckDriveFailsOnceWithinTheBoundAndTheProgramStillEn
     if (program == 0) {
         close(report[0]);
         dup2(report[1], STDOUT_FILENO);
+        const QueryChildrenStarted before = queryChildrenStarted();
         auto model = makeLinuxDriveModel();
         model->refresh();
+        expectQueryChildrenSince(before, 1);
+        const bool asExpected = !::testing::Test::HasFailure();
         auto index = indexOf(*model, target);
         HostAllocation allocation;
         HostVolume volume;
@@ -602,8 +651,8 @@ TEST_F(MountNamespaceTest, StuckDriveFailsOnceWithinTheBoundAndTheProgramStillEn
         int again = index ? model->allocation(*index, allocation) : -1;
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
                                                                                   - start);
-        std::printf("%s %d %d %d\n%lld\n", index ? model->drive(*index)->fsType.c_str() : "none", first, label, again,
-                    static_cast<long long>(waited.count()));
+        std::printf("%s %d %d %d %s\n%lld\n", index ? model->drive(*index)->fsType.c_str() : "none", first, label,
+                    again, asExpected ? "as-expected" : "other-child", static_cast<long long>(waited.count()));
         std::fflush(stdout);
         model.reset();
         _exit(0);
@@ -629,7 +678,7 @@ TEST_F(MountNamespaceTest, StuckDriveFailsOnceWithinTheBoundAndTheProgramStillEn
     lines >> waitedMs;
     EXPECT_EQ(answers,
               "fuse.stuckfs " + std::to_string(ETIMEDOUT) + " " + std::to_string(ETIMEDOUT) + " "
-                  + std::to_string(ETIMEDOUT));
+                  + std::to_string(EALREADY) + " as-expected");
     // The first query waits out the 2 s bound, the later ones not at all; the slack is for a
     // loaded machine, not for a longer bound.
     EXPECT_GE(waitedMs, 0);
@@ -654,8 +703,10 @@ TEST_F(MountNamespaceTest, QueryChildLeavesTheProgramsStateAsItWas)
     int answers[2];
     ASSERT_EQ(pipe2(answers, O_CLOEXEC), 0);
     errno = 0;
-    auto missing = startQueryChild(MountIdentity{"/nonexistent/kestra", 1, 0}, answers[1], -1);
+    auto missing = startQueryChild(MountIdentity{"/nonexistent/kestra", 1, 0}, answers[1], Claim{});
     ASSERT_FALSE(missing.isError());
+    EXPECT_EQ(missing.value().sharesMemory, KESTRA_EXPECT_SHARED_CHILD != 0);
+    EXPECT_NE(missing.value().pidfd.get(), -1) << "no pidfd from a kernel that has them";
     close(answers[1]);
     MountAnswers told;
     EXPECT_EQ(read(answers[0], &told, sizeof told), static_cast<ssize_t>(sizeof told));
@@ -665,7 +716,7 @@ TEST_F(MountNamespaceTest, QueryChildLeavesTheProgramsStateAsItWas)
     EXPECT_EQ(errno, 0) << "the child's failed open wrote the program's errno";
 
     ASSERT_EQ(pipe2(answers, O_CLOEXEC), 0);
-    auto waiting = startQueryChild(stuck, answers[1], -1);
+    auto waiting = startQueryChild(stuck, answers[1], Claim{});
     ASSERT_FALSE(waiting.isError());
     close(answers[1]);
     std::string blocked;
@@ -677,9 +728,12 @@ TEST_F(MountNamespaceTest, QueryChildLeavesTheProgramsStateAsItWas)
             }
         }
     }
+    // Every signal, the C library's own two (32 and 33) too; the kernel keeps SIGKILL and SIGSTOP.
     const unsigned long long mask = std::stoull(blocked, nullptr, 16);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGCHLD, SIGPIPE, SIGUSR1, SIGALRM, SIGRTMIN + 5}) {
-        EXPECT_NE(mask & (1ULL << (signal - 1)), 0u) << "signal " << signal << " reaches the child";
+    for (int signal = 1; signal <= 64; ++signal) {
+        if (signal != SIGKILL && signal != SIGSTOP) {
+            EXPECT_NE(mask & (1ULL << (signal - 1)), 0u) << "signal " << signal << " reaches the child";
+        }
     }
     sigset_t after;
     ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &after), 0);
@@ -687,9 +741,9 @@ TEST_F(MountNamespaceTest, QueryChildLeavesTheProgramsStateAsItWas)
         EXPECT_EQ(sigismember(&after, signal), sigismember(&before, signal)) << "signal " << signal;
     }
     // A request the server has taken holds the child even against SIGKILL, until the server ends.
-    kill(waiting.value().pid, SIGKILL);
+    waiting.value().kill();
     stopServers();
-    EXPECT_EQ(waitpid(waiting.value().pid, nullptr, 0), waiting.value().pid);
+    EXPECT_TRUE(waiting.value().reap(true));
     close(answers[0]);
 }
 
@@ -700,8 +754,10 @@ TEST_F(MountNamespaceTest, VolumeUnmountedWhileASlowShareHoldsTheSurveyIsNotRead
     const std::string later = makeDir("later");
     mountImage("later", later);
 
+    const QueryChildrenStarted before = queryChildrenStarted();
     auto model = makeLinuxDriveModel();
     model->refresh();
+    expectQueryChildrenSince(before, 1);
     auto slowIndex = indexOf(*model, slow);
     auto laterIndex = indexOf(*model, later);
     ASSERT_TRUE(slowIndex && laterIndex);
@@ -827,7 +883,8 @@ TEST_F(MountNamespaceTest, NeverAnsweringShareWaitsOnceAcrossRuns)
         int result = 0;
         long took = 0;
         answer >> result >> took;
-        EXPECT_EQ(result, ETIMEDOUT) << "run " << runs;
+        // The first run's query passes the bound; later runs find it still waiting.
+        EXPECT_EQ(result, runs == 0 ? ETIMEDOUT : EALREADY) << "run " << runs;
         times.push_back(took);
     }
     // The first run waits the bound (2 s); the others find its query still waiting and wait
@@ -837,15 +894,22 @@ TEST_F(MountNamespaceTest, NeverAnsweringShareWaitsOnceAcrossRuns)
         EXPECT_LT(times[later], 1000) << "run " << later;
     }
     EXPECT_EQ(waitingQueries(queries), 1u);
+    EXPECT_EQ(claimEntries(queries).size(), 1u);
     EXPECT_EQ(readFileText("statfs-calls"), "1\n");
 
-    // The server goes away: its query ends, and the next run asks again.
+    // The server goes away: its query ends and removes its claim, with no run of the program
+    // left to see it, and the next run asks again.
     stopServersAndAwaitTheirQueries(queries);
     EXPECT_EQ(waitingQueries(queries), 0u);
+    for (int tries = 0; tries < 500 && !claimEntries(queries).empty(); ++tries) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(claimEntries(queries).empty()) << claimEntries(queries).front();
     std::istringstream answer(runChild(oneRun));
     int result = 0;
     answer >> result;
     EXPECT_EQ(result, ENOTCONN);
+    EXPECT_TRUE(claimEntries(queries).empty());
 }
 
 TEST_F(MountNamespaceTest, RefreshAsksAgainOnceTheWaitingQueryHasEnded)
@@ -861,13 +925,61 @@ TEST_F(MountNamespaceTest, RefreshAsksAgainOnceTheWaitingQueryHasEnded)
     HostAllocation allocation;
     EXPECT_EQ(model->allocation(*index, allocation), ETIMEDOUT);
     model->refresh();
-    EXPECT_EQ(model->allocation(*index, allocation), ETIMEDOUT);
+    EXPECT_EQ(model->allocation(*index, allocation), EALREADY);
     stopServersAndAwaitTheirQueries(queries);
     model->refresh();
     EXPECT_EQ(model->allocation(*index, allocation), ENOTCONN);
 }
 
 // Also where statx is refused: the root is then known by its device number alone.
+// Two programs started 50 ms apart on a share that answers in 300 ms: the second finds the
+// first's query being asked, waits for it to end, then asks the share itself. Both show it.
+TEST_F(MountNamespaceTest, TwoRunsAtOnceOnASlowShareBothShowIt)
+{
+    std::string queries;
+    ASSERT_NO_FATAL_FAILURE(useRuntimeFolder(queries));
+    const std::string target = makeDir("slow");
+    startFuse("4096,1000,500,300", target, "fsname=host:/slow,subtype=sshfs");
+    const std::string command = KESTDOS_PROGRAM " /T";
+    std::FILE* first = popen(command.c_str(), "r");
+    ASSERT_NE(first, nullptr);
+    std::this_thread::sleep_for(50ms);
+    std::FILE* second = popen(command.c_str(), "r");
+    ASSERT_NE(second, nullptr);
+    for (std::FILE* run : {first, second}) {
+        const std::string report = readToEnd(dup(fileno(run)));
+        pclose(run);
+        EXPECT_NE(report.find("host:/slow"), std::string::npos) << report;
+    }
+    EXPECT_EQ(readFileText("statfs-calls"), "2\n");
+    EXPECT_TRUE(claimEntries(queries).empty());
+}
+
+// However many shares are dead, a survey waits one bound for them in all.
+TEST_F(MountNamespaceTest, ThreeDeadSharesTakeOneBound)
+{
+    std::string queries;
+    ASSERT_NO_FATAL_FAILURE(useRuntimeFolder(queries));
+    std::vector<std::string> targets;
+    for (const char* name : {"dead-a", "dead-b", "dead-c"}) {
+        targets.push_back(makeDir(name));
+        startFuse("stuck", targets.back(), std::string("fsname=host:/") + name + ",subtype=sshfs",
+                  std::string(name) + "-calls");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    auto model = makeLinuxDriveModel();
+    model->refresh();
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        auto index = indexOf(*model, target);
+        ASSERT_TRUE(index);
+        HostAllocation allocation;
+        EXPECT_EQ(model->allocation(*index, allocation), ETIMEDOUT);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * queryBound);
+    EXPECT_EQ(claimEntries(queries).size(), 3u);
+}
+
 TEST_F(MountNamespaceTest, ChrootOfAPlainFolderHasTheRootAsC)
 {
     const std::string root = makeDir("chroot");
@@ -1126,10 +1238,16 @@ TEST_F(MountNamespaceTest, VolumeOnADiskThatStoppedAnsweringIsAskedWithinTheBoun
     EXPECT_LT(took, 3500) << "the stopped disk held the survey past its bound";
 }
 
-// kestdos /T as an ordinary user (nobody), as most users run it.
-std::string reportAsOrdinaryUser()
+// kestdos /T as an ordinary user (nobody), as most users run it. The build may lie under a
+// folder nobody cannot enter (a home of mode 0700): nobody runs a copy in folder, which it can.
+std::string reportAsOrdinaryUser(const std::string& folder)
 {
-    return output("setpriv --reuid=65534 --regid=65534 --clear-groups env -u XDG_RUNTIME_DIR " KESTDOS_PROGRAM " /T");
+    const std::string program = folder + "/kestdos";
+    if (!std::filesystem::exists(program)) {
+        std::filesystem::copy_file(KESTDOS_PROGRAM, program);
+        std::filesystem::permissions(program, std::filesystem::perms(0755));
+    }
+    return output("setpriv --reuid=65534 --regid=65534 --clear-groups env -u XDG_RUNTIME_DIR " + program + " /T");
 }
 
 TEST_F(MountNamespaceTest, OrdinaryUserSeesLabelsAndSerials)
@@ -1155,7 +1273,7 @@ TEST_F(MountNamespaceTest, OrdinaryUserSeesLabelsAndSerials)
         const std::string target = makeDir(image.fsType);
         mountAt("-o loop " + file, target);
     }
-    const std::string report = reportAsOrdinaryUser();
+    const std::string report = reportAsOrdinaryUser(dir_);
     for (const ImageCase& image : cases) {
         SCOPED_TRACE(image.fsType);
         std::istringstream lines(report);
@@ -1177,13 +1295,13 @@ TEST_F(MountNamespaceTest, OrdinaryUserSeesLabelsAndSerials)
 // find its query still waiting and take an ordinary run's time; one query is left waiting.
 TEST_F(MountNamespaceTest, OrdinaryUserWaitsForADeadShareOnce)
 {
-    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    ASSERT_NO_FATAL_FAILURE(usePrivateClaimPlaces());
     const std::string target = makeDir("dead");
     startFuse("stuck", target, "fsname=host:/dead,subtype=sshfs,allow_other");
     std::vector<long> times;
     for (int runs = 0; runs < 5; ++runs) {
         const auto start = std::chrono::steady_clock::now();
-        static_cast<void>(reportAsOrdinaryUser());
+        static_cast<void>(reportAsOrdinaryUser(dir_));
         times.push_back(static_cast<long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
     }
@@ -1192,6 +1310,193 @@ TEST_F(MountNamespaceTest, OrdinaryUserWaitsForADeadShareOnce)
         EXPECT_LT(times[later], 1000) << "run " << later;
     }
     EXPECT_EQ(readFileText("statfs-calls"), "1\n");
+    // Without a runtime folder the claim lives in memory all the same: in /dev/shm.
+    EXPECT_EQ(claimEntries("/dev/shm/kestra-65534").size(), 1u);
+    stopServersAndAwaitTheirQueries("/dev/shm/kestra-65534");
+    for (int tries = 0; tries < 500 && !claimEntries("/dev/shm/kestra-65534").empty(); ++tries) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(claimEntries("/dev/shm/kestra-65534").empty());
+}
+
+struct SquatCase {
+    const char* name;
+    const char* place;  // what is there before the run, at the place
+    const char* made;   // own (the user's folder), folder, symlink or file of another user
+    const char* claims; // where the run's claim lives
+};
+
+// Another user made a place first: it is passed over for the next, neither followed nor
+// changed, and the claim still lives in memory.
+TEST_F(MountNamespaceTest, PlaceAnotherUserMadeFirstIsPassedOver)
+{
+    ASSERT_NO_FATAL_FAILURE(usePrivateClaimPlaces());
+    const std::string target = makeDir("dead");
+    startFuse("stuck", target, "fsname=host:/dead,subtype=sshfs,allow_other");
+    constexpr uid_t other = 12345;
+    const std::string elsewhere = "/tmp/elsewhere";
+    const SquatCase cases[] = {
+        {"the user's runtime folder", "/run/user/65534", "own", "/run/user/65534/kestra"},
+        {"a runtime folder of another user", "/run/user/65534", "folder", "/dev/shm/kestra-65534"},
+        {"a folder of another user", "/dev/shm/kestra-65534", "folder", "/tmp/kestra-65534"},
+        {"a symbolic link of another user", "/dev/shm/kestra-65534", "symlink", "/tmp/kestra-65534"},
+        {"a file of another user", "/dev/shm/kestra-65534", "file", "/tmp/kestra-65534"},
+    };
+    for (const SquatCase& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::error_code ignored;
+        for (const char* place : {"/run/user", "/dev/shm/kestra-65534", "/tmp/kestra-65534", "/tmp/elsewhere"}) {
+            std::filesystem::remove_all(place, ignored);
+        }
+        std::filesystem::create_directories("/run/user");
+        ASSERT_EQ(mkdir(elsewhere.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(elsewhere.c_str(), 0777), 0);
+        const std::string made = each.made;
+        if (made == "symlink") {
+            ASSERT_EQ(symlink(elsewhere.c_str(), each.place), 0);
+        } else if (made == "file") {
+            std::ofstream(each.place) << "";
+        } else {
+            ASSERT_EQ(mkdir(each.place, 0700), 0);
+        }
+        const uid_t owner = made == "own" ? 65534 : other;
+        ASSERT_EQ(lchown(each.place, owner, owner), 0);
+
+        static_cast<void>(reportAsOrdinaryUser(dir_));
+        EXPECT_EQ(claimEntries(each.claims).size(), 1u) << "no claim in " << each.claims;
+        EXPECT_TRUE(claimEntries(elsewhere).empty()) << "the link was followed";
+        struct stat left {};
+        ASSERT_EQ(lstat(each.place, &left), 0);
+        EXPECT_EQ(left.st_uid, owner);
+    }
+}
+
+// kestdos /J with the document read back by python3's json against the schema and by jq: exit
+// status, the time it took in milliseconds, and a line per drive (letter, state, mount point's
+// bytes in hex) from the check; empty lines when the document does not hold.
+struct DocumentRun {
+    int exitStatus = -1;
+    long took = 0;
+    std::string drives;
+    bool jqReads = false;
+};
+
+DocumentRun documentRun(const std::string& folder)
+{
+    const std::string document = folder + "/survey.json";
+    DocumentRun result;
+    const auto start = std::chrono::steady_clock::now();
+    const int status = std::system((KESTDOS_PROGRAM " /J >" + document).c_str());
+    result.took = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.drives = output("python3 " KESTRA_CHECK_SURVEY " " KESTRA_SCHEMA " " + document);
+    result.jqReads = run("jq -e '.drives | length > 0' " + document) == 0;
+    return result;
+}
+
+// The check's line of the drive mounted at target; empty when none is.
+std::string driveLineOf(const std::string& drives, const std::string& target)
+{
+    std::string hex;
+    for (const unsigned char c : target) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", c);
+        hex += digits;
+    }
+    std::istringstream lines(drives);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.ends_with(" " + hex)) {
+            return line;
+        }
+    }
+    return {};
+}
+
+// The survey for scripts never waits for a dead share beyond the bound, and says why the share
+// is not ready: timed out, then, while that query waits, still waiting.
+TEST_F(MountNamespaceTest, DocumentEndsWithinTheBoundWithTheDeadShareTimedOut)
+{
+    std::string queries;
+    std::string target;
+    ASSERT_NO_FATAL_FAILURE(startDeadShare(queries, target));
+    const DocumentRun first = documentRun(dir_);
+    EXPECT_EQ(first.exitStatus, 0);
+    EXPECT_TRUE(first.jqReads);
+    // The bound is 2 s; the slack is for a loaded machine, not for a longer bound.
+    EXPECT_LT(first.took, 3500);
+    const std::string line = driveLineOf(first.drives, target);
+    EXPECT_NE(line.find(" timed_out "), std::string::npos) << first.drives;
+    const DocumentRun again = documentRun(dir_);
+    EXPECT_NE(driveLineOf(again.drives, target).find(" still_waiting "), std::string::npos) << again.drives;
+    stopServersAndAwaitTheirQueries(queries);
+}
+
+// Mount points named as hostile names come: control characters, escape sequences, bidirectional
+// overrides, bytes that are no UTF-8. The document stays printable ASCII that both parsers read;
+// a name of UTF-8 reads back as its own bytes, any other with U+FFFD in place of what is not.
+TEST_F(MountNamespaceTest, HostileMountPointsReachTheDocumentEscaped)
+{
+    struct NameCase {
+        std::string name;
+        bool utf8;
+    };
+    const NameCase names[] = {
+        {"a\tb\nc\x7f"
+         "d",
+         true},
+        {"\x1b]0;owned\x07\x1b[2J", true},
+        {"M\xc3\xbcll \xe2\x82\xac", true},
+        {"a\x9b"
+         "2Jb",
+         false},
+        {"a\xc2\x9b"
+         "2Jb",
+         true},
+        {"M\xfcll", false},
+        {"a\xc0\xaf"
+         "b",
+         false},
+        {"ab\xe2\x82", false},
+        {"evil\xe2\x80\xaetxt.exe", true},
+        {std::string(20, '\x80'), false},
+        {std::string(250, 'x'), true},
+    };
+    std::vector<std::string> targets;
+    for (const NameCase& each : names) {
+        targets.push_back(makeDir(each.name));
+        ASSERT_NO_FATAL_FAILURE(startFuse("share", targets.back(), "fsname=host:/export,subtype=sshfs",
+                                          "calls-" + std::to_string(targets.size())));
+    }
+    const DocumentRun document = documentRun(dir_);
+    EXPECT_EQ(document.exitStatus, 0);
+    EXPECT_TRUE(document.jqReads);
+    ASSERT_FALSE(document.drives.empty()) << "the document does not hold";
+    std::size_t notUtf8 = 0;
+    for (std::size_t at = 0; at < targets.size(); ++at) {
+        if (names[at].utf8) {
+            EXPECT_NE(driveLineOf(document.drives, targets[at]), "") << at << "\n" << document.drives;
+        } else {
+            ++notUtf8;
+        }
+    }
+    // Each other name is found as the folder, then the name with replacements, and no control.
+    std::size_t replaced = 0;
+    std::istringstream lines(document.drives);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::string hex = line.substr(line.rfind(' ') + 1);
+        std::string text;
+        for (std::size_t digit = 0; digit + 1 < hex.size(); digit += 2) {
+            text += static_cast<char>(std::stoi(hex.substr(digit, 2), nullptr, 16));
+        }
+        if (text.starts_with(dir_ + "/") && text.find("\xef\xbf\xbd") != std::string::npos) {
+            ++replaced;
+            EXPECT_EQ(std::ranges::count_if(text, [](unsigned char c) { return c < 0x20 || c == 0x7f; }), 0) << line;
+        }
+    }
+    EXPECT_EQ(replaced, notUtf8) << document.drives;
 }
 
 TEST_F(MountNamespaceTest, MountPointLongerThanPathMaxIsStillADrive)

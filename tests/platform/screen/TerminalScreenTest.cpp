@@ -11,6 +11,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -52,22 +53,34 @@ protected:
     {
         std::setlocale(LC_CTYPE, "C");
         unsetenv("TERMINFO");
+        if (!terminfo_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(terminfo_, ignored);
+        }
     }
 
-    // TERM names a terminal of the test's own, described in terminfo source.
+    // TERM names a terminal of the test's own, described in terminfo source; the test's
+    // terminals share one folder.
     void useTerminal(const std::string& name, const std::string& description)
     {
-        char pattern[] = "/tmp/kestra-terminfo-XXXXXX";
-        const std::string directory = mkdtemp(pattern);
-        std::ofstream(directory + "/source") << name << "|a terminal of the tests,\n\t" << description << ",\n";
-        ASSERT_EQ(std::system(("tic -x -o " + directory + " " + directory + "/source").c_str()), 0);
-        setenv("TERMINFO", directory.c_str(), 1);
+        if (terminfo_.empty()) {
+            char pattern[] = "/tmp/kestra-terminfo-XXXXXX";
+            ASSERT_NE(mkdtemp(pattern), nullptr);
+            terminfo_ = pattern;
+        }
+        const std::string source = terminfo_ + "/" + name + ".source";
+        std::ofstream(source) << name << "|a terminal of the tests,\n\t" << description << ",\n";
+        ASSERT_EQ(std::system(("tic -x -o " + terminfo_ + " " + source).c_str()), 0);
+        setenv("TERMINFO", terminfo_.c_str(), 1);
         setenv("TERM", name.c_str(), 1);
     }
 
     std::unique_ptr<TextScreen> open() { return TerminalScreen::open(terminal.terminalSide()); }
 
     PseudoTerminal terminal{25, 80};
+
+private:
+    std::string terminfo_;
 };
 
 TEST_F(TerminalScreenTest, TakesTheCursorAsTheBottomRowsStartInTheDefaultColours)

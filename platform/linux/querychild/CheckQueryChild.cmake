@@ -1,0 +1,46 @@
+# cmake -DNM=nm -DOBJECTS=<ChildQuery.cpp's object> -P CheckQueryChild.cmake
+#
+# A query's child may run in the program's memory on the program's thread state: the code it
+# runs may call nothing of the C library (errno, locks, allocation, thread storage) beyond a
+# few memory functions, and may keep no data of its own. Fails on any other undefined symbol,
+# on any data symbol the object defines, and on any weak definition: the linker may take
+# another file's copy of it, built with other options, for the child's.
+cmake_policy(SET CMP0057 NEW)
+set(allowed memcpy memmove memset memcmp strlen)
+
+foreach(object IN LISTS OBJECTS)
+  execute_process(COMMAND ${NM} --undefined-only --format=posix ${object}
+    OUTPUT_VARIABLE undefined RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${NM} could not read ${object}")
+  endif()
+  execute_process(COMMAND ${NM} --defined-only --format=posix ${object}
+    OUTPUT_VARIABLE defined RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${NM} could not read ${object}")
+  endif()
+  string(REPLACE "\n" ";" undefined "${undefined}")
+  string(REPLACE "\n" ";" defined "${defined}")
+  set(faults "")
+  foreach(line IN LISTS undefined)
+    string(REGEX MATCH "^[^ ]+" symbol "${line}")
+    if(symbol AND NOT symbol IN_LIST allowed)
+      list(APPEND faults "calls ${symbol}")
+    endif()
+  endforeach()
+  foreach(line IN LISTS defined)
+    # posix format: name, type letter, value, size. Text of its own is t or T; the compiler's
+    # own labels (.L) name its string constants; anything else is data or weak.
+    if(line MATCHES "^([^ ]+) ([A-Za-z]) ")
+      set(symbol "${CMAKE_MATCH_1}")
+      set(type "${CMAKE_MATCH_2}")
+      if(NOT type MATCHES "^[tT]$" AND NOT symbol MATCHES "^\\.L")
+        list(APPEND faults "defines ${symbol} (${type})")
+      endif()
+    endif()
+  endforeach()
+  if(faults)
+    list(JOIN faults "\n  " text)
+    message(FATAL_ERROR "${object}: a query's child must call only the kernel:\n  ${text}")
+  endif()
+endforeach()
