@@ -14,7 +14,7 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build-bench}
 
 if [ "${KESTRA_BENCH_NAMESPACE:-}" != 1 ]; then
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRA_UNINSTRUMENTED=ON >/dev/null
   cmake --build "$build" -j8 --target kestdos kestra_bench_survey kestra_bench_without_kernel_ids \
     kestra_bench_floor kestra_test_fuse_share kestra_window_bench >/dev/null
   build=$(cd "$build" && pwd)
