@@ -83,9 +83,12 @@ bool mayLengthen(const unsigned char* text, std::size_t length, std::uint8_t& ke
     return lengthens;
 }
 
-// Decodes one text from its copy in the work area into its storage; returns the key after it.
-std::uint8_t decodeEntry(const char* copy, char* storage, std::uint8_t key, std::string_view programName)
+// Decodes one text in its storage; returns the key after it. Every stored character gives at
+// most one decoded one, so the text is read where it is written until a name escape lengthens
+// it: from there on it is read from its copy in the work area.
+std::uint8_t decodeEntry(char* storage, char* workArea, std::uint8_t key, std::string_view programName)
 {
+    const char* copy = storage;
     EntryText text(storage);
     std::uint8_t position = 0;
     for (std::size_t read = 0; read < readLimit; ++read) {
@@ -115,6 +118,15 @@ std::uint8_t decodeEntry(const char* copy, char* storage, std::uint8_t key, std:
             text.replaceLast('"');
             break;
         case decoder::nameEscape:
+            if (copy == storage) {
+                const void* end = std::memchr(storage + read + 1, 0, readLimit - read - 1);
+                const std::size_t rest = end == nullptr
+                    ? readLimit - read - 1
+                    : static_cast<std::size_t>(static_cast<const char*>(end) - (storage + read + 1));
+                std::memcpy(workArea + read + 1, storage + read + 1, rest);
+                workArea[read + 1 + rest] = 0;
+                copy = workArea;
+            }
             text.dropLast();
             for (const char c : programName) {
                 text.put(c);
@@ -179,12 +191,10 @@ std::uint32_t decodeMessageTable(MessageTable& table, char* workArea, std::strin
     std::uint8_t key = decoder::startValue;
     for (std::uint32_t number = 1; number <= count; ++number) {
         char* storage = table.entry(number);
-        const void* end = std::memchr(storage, 0, readLimit);
-        const std::size_t length = end == nullptr ? readLimit
-                                                  : static_cast<std::size_t>(static_cast<const char*>(end) - storage);
-        std::memcpy(workArea, storage, length);
-        workArea[length] = 0;
-        key = decodeEntry(workArea, storage, key, programName);
+        // An empty entry decodes to itself and leaves the key as it is.
+        if (storage[0] != 0) {
+            key = decodeEntry(storage, workArea, key, programName);
+        }
     }
     return count;
 }

@@ -65,7 +65,7 @@ void findVolumeLabel(DosSurvey& survey, DosServices& dos, char letter, DriveReco
     }
 }
 
-void readMediaRecord(const DosSurvey& survey, DosServices& dos, unsigned driveIndex, DriveRecord& record)
+void readMediaRecord(DosSurvey& survey, DosServices& dos, unsigned driveIndex, DriveRecord& record)
 {
     std::memset(mediaIdReply.bytes + MediaIdReply::serialNumber, 0, MediaIdReply::size - MediaIdReply::serialNumber);
     putWord(mediaIdReply.bytes + MediaIdReply::infoLevel, 0);

@@ -20,7 +20,7 @@ public:
     std::uint32_t savedBackColour = 0; // the screen's background colour when the report begins
     // How the report's output takes names, set before the survey: the probe's fields hold them so
     // and are cut and filled by the columns they take there.
-    ShownCharset namesCharset = ShownCharset::utf8;
+    NamesCharset namesCharset;
 };
 
 } // namespace kestra

@@ -33,10 +33,11 @@ std::string_view textBeyond(const char* source, std::size_t sourceSize, std::siz
 constexpr std::size_t shapedSize = textFieldSize + 4;
 
 // source as copyField reads it, in charset, in shown.
-std::string_view shapedBeyond(const char* source, std::size_t sourceSize, ShownCharset charset,
+std::string_view shapedBeyond(const char* source, std::size_t sourceSize, NamesCharset& charset,
                               char (&shown)[shapedSize])
 {
-    const std::size_t length = shapeText(textBeyond(source, sourceSize, shapedSize - 2), charset, shown, sizeof shown);
+    const std::string_view text = textBeyond(source, sourceSize, shapedSize - 2);
+    const std::size_t length = shapeText(text, charset.forText(text), shown, sizeof shown);
     return std::string_view(shown, length);
 }
 
@@ -49,14 +50,14 @@ void putText(TextField& field, std::size_t at, std::string_view text)
 
 } // namespace
 
-void copyField(TextField& field, const char* source, std::size_t sourceSize, ShownCharset charset)
+void copyField(TextField& field, const char* source, std::size_t sourceSize, NamesCharset& charset)
 {
     char shown[shapedSize];
     putText(field, 0, shapedBeyond(source, sourceSize, charset, shown));
 }
 
 void copyColumns(TextField& field, const char* source, std::size_t sourceSize, std::size_t columns,
-                 ShownCharset charset)
+                 NamesCharset& charset)
 {
     char shown[shapedSize];
     const std::string_view text = shapedBeyond(source, sourceSize, charset, shown);

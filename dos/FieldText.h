@@ -13,10 +13,10 @@ namespace kestra {
 using TextField = char[textFieldSize];
 
 // field := source, at most sourceSize bytes, ending at its first zero byte, in charset.
-void copyField(TextField& field, const char* source, std::size_t sourceSize, ShownCharset charset);
+void copyField(TextField& field, const char* source, std::size_t sourceSize, NamesCharset& charset);
 // field := source as copyField reads it, cut to what fits in columns columns.
 void copyColumns(TextField& field, const char* source, std::size_t sourceSize, std::size_t columns,
-                 ShownCharset charset);
+                 NamesCharset& charset);
 // field := text (a NUL-terminated text such as a message table entry).
 void copyText(TextField& field, const char* text);
 // text appended, as much as fits.

@@ -103,8 +103,9 @@ void putLine(TextScreen& screen, const DosSurvey& survey, const char* text, std:
         // is not on the screen and begins on this row.
         const int width = config.numtextcols;
         const std::size_t start = cutAtCharacter(whole, hiStart);
-        int firstRow = whole[0] == '\n' ? row : row - rowsTaken(whole, width, screen.namesCharset()) + 1;
-        const Place place = placeOf(whole, start, width, screen.namesCharset());
+        const ShownCharset charset = screen.namesCharset().forText(whole);
+        int firstRow = whole[0] == '\n' ? row : row - rowsTaken(whole, width, charset) + 1;
+        const Place place = placeOf(whole, start, width, charset);
         rccoord textEnd = screen._gettextposition();
         // Below the bottom row the screen scrolls to make room; rows scrolled away are gone.
         const int below = firstRow + place.row - config.numtextrows;

@@ -10,7 +10,6 @@
 #include "survey/Totals.h"
 
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -106,9 +105,6 @@ int writeDocument(TextRun& run, const TextPlatform& platform, std::string_view n
 
 int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, int argumentCount, char** arguments)
 {
-    // A terminal shows names as its locale's character set allows: UTF-8, or a '?' for each
-    // character beyond ASCII. Only the character set: numbers keep their own formats.
-    std::setlocale(LC_CTYPE, "");
     TextRun run;
     createSurvey(run, start);
     createByteMath(run);
@@ -126,7 +122,9 @@ int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, 
         return writeDocument(run, platform, name);
     }
     std::unique_ptr<TextScreen> screen = openReportScreen(*run.survey, platform.openScreen);
-    run.survey->namesCharset = screen != nullptr ? screen->namesCharset() : platform.plainCharset();
+    // A terminal shows names as its locale's character set allows: UTF-8, or a '?' for each
+    // character beyond ASCII. The locale is asked only of a name that holds such a character.
+    run.survey->namesCharset = screen != nullptr ? screen->namesCharset() : NamesCharset(platform.plainCharset);
     surveyDrives(*run.survey, platform.services);
     if (toldSurveyFailure(run, platform, name)) {
         return 1;

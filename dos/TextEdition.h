@@ -29,7 +29,7 @@ inline constexpr TextEditionStart kestdosStart{&textEditionStoredTable, textEdit
 struct TextPlatform {
     DosServices& services;
     ScreenOpener openScreen;
-    ShownCharset (*plainCharset)();
+    NamesCharset::Ask plainCharset;
     DriveDetailsLookup* details = nullptr;
 };
 

@@ -55,7 +55,7 @@ public:
     virtual void _scrolltextwindow(std::int16_t lines) = 0;
     virtual videoconfig* _getvideoconfig(videoconfig* config) = 0;
     // How this screen takes names: the report's fields hold them so.
-    virtual ShownCharset namesCharset() const = 0;
+    virtual NamesCharset namesCharset() const = 0;
 };
 
 // Opens the screen the colour report draws on, or gives nullptr where there is none to draw on

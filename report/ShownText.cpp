@@ -4,6 +4,8 @@
 #include "report/Utf8Character.h"
 #include "report/Utf8Text.h"
 
+#include <algorithm>
+
 namespace kestra {
 namespace {
 
@@ -36,6 +38,20 @@ ShownCharacter passed(std::string_view text, std::size_t length, int columns)
 }
 
 } // namespace
+
+bool isAscii(std::string_view text)
+{
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < firstNonAscii; });
+}
+
+ShownCharset NamesCharset::forText(std::string_view text)
+{
+    if (ask_ != nullptr && !isAscii(text)) {
+        known_ = ask_();
+        ask_ = nullptr;
+    }
+    return known_;
+}
 
 ShownCharacter nextShownCharacter(std::string_view text, ShownCharset charset)
 {

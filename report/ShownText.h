@@ -12,6 +12,33 @@ namespace kestra {
 // that is not ASCII (a terminal whose locale does not read UTF-8).
 enum class ShownCharset { utf8, ascii };
 
+// Whether text holds no byte beyond ASCII: such a text reads the same in both forms.
+bool isAscii(std::string_view text);
+
+// How an output takes names: a form known, or one asked of the output the first time a text
+// holds a byte beyond ASCII, since the asking may cost (the locale loaded) and a text of ASCII
+// alone needs no answer.
+class NamesCharset {
+public:
+    using Ask = ShownCharset (*)();
+    // NOLINTNEXTLINE(google-explicit-constructor): a known form is its own answer
+    NamesCharset(ShownCharset known = ShownCharset::utf8)
+        : known_(known)
+    {
+    }
+    explicit NamesCharset(Ask ask)
+        : ask_(ask)
+    {
+    }
+
+    // The form text is shown in.
+    ShownCharset forText(std::string_view text);
+
+private:
+    Ask ask_ = nullptr;
+    ShownCharset known_ = ShownCharset::utf8;
+};
+
 // One character of a text as the output may receive it: a line feed, or the bytes of one
 // character. Control characters (C0, DEL, C1, so ESC too) and a byte that begins no well-formed
 // character become '?'; nothing else reaches a terminal.

@@ -14,7 +14,7 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build-bench}
 
 if [ "${KESTRA_BENCH_NAMESPACE:-}" != 1 ]; then
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRA_UNINSTRUMENTED=ON >/dev/null
   cmake --build "$build" -j8 --target kestdos kestra_bench_survey kestra_bench_without_kernel_ids \
     kestra_bench_floor kestra_test_fuse_share kestra_window_bench >/dev/null
   build=$(cd "$build" && pwd)
@@ -192,11 +192,11 @@ threeWay() {
     hyperfine -N --style none --warmup 10 --runs 40 --export-csv "$work/three-$round.csv" "$@" >/dev/null 2>&1
   done
   awk -F, '
-    function spread(name, list, count,   i, j, t) {
+    function spread(name, list, count,   i, j, t, middle) {
       for (i = 2; i <= count; i++)
         for (j = i; j > 1 && list[j - 1] > list[j]; j--) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
-      printf "%-14s %.2f  (min %.2f, max %.2f)\n", name, count % 2 ? list[(count + 1) / 2] :
-        (list[count / 2] + list[count / 2 + 1]) / 2, list[1], list[count]
+      middle = count % 2 ? list[(count + 1) / 2] : (list[count / 2] + list[count / 2 + 1]) / 2
+      printf "%-14s %.2f  (min %.2f, max %.2f)\n", name, middle, list[1], list[count]
     }
     FNR == 2 { k = $4; rounds++ }
     FNR == 3 { d = $4 }

@@ -254,6 +254,12 @@ const ErrorOr<MountAnswers>& LinuxDriveModel::answersOf(Drive& drive)
 
 const DiskFacts& LinuxDriveModel::diskFactsOf(Drive& drive)
 {
+    // Drives on one device (subvolumes of one btrfs) share its disk: it is read once.
+    for (const auto& other : drives_) {
+        if (!drive.diskFacts && other && other->device == drive.device && other->diskFacts) {
+            drive.diskFacts = other->diskFacts;
+        }
+    }
     if (!drive.diskFacts) {
         drive.diskFacts = readDiskFacts(drive.device);
     }

@@ -3,6 +3,8 @@
 #include "report/Utf8Character.h"
 #include "report/Utf8Text.h"
 
+#include <algorithm>
+
 namespace kestra::linuxos {
 
 namespace {
@@ -39,6 +41,16 @@ bool isBidiFormat(std::string_view character)
         || (second == 0x81 && inRange(third, 0xA6, 0xA9));
 }
 
+// Bytes at the start of text from blank to tilde.
+std::size_t printableAsciiRun(std::string_view text)
+{
+    std::size_t run = 0;
+    while (run < text.size() && inRange(static_cast<unsigned char>(text[run]), 0x20, 0x7E)) {
+        ++run;
+    }
+    return run;
+}
+
 } // namespace
 
 std::string cleanText(std::string_view text, std::size_t maxBytes)
@@ -46,6 +58,13 @@ std::string cleanText(std::string_view text, std::size_t maxBytes)
     std::string clean;
     // One character past maxBytes shows whether the cut would part a letter from its accent.
     while (!text.empty() && clean.size() <= maxBytes) {
+        // Names are mostly printable ASCII, which passes as it is: a run of it at once.
+        const std::size_t run = printableAsciiRun(text.substr(0, std::min(text.size(), maxBytes - clean.size()) + 1));
+        if (run != 0) {
+            clean.append(text.substr(0, run));
+            text.remove_prefix(run);
+            continue;
+        }
         const std::size_t length = utf8CharacterLength(text);
         const std::string_view character = text.substr(0, length == 0 ? 1 : length);
         const bool shown = length != 0 && !isControl(character) && !isBidiFormat(character);

@@ -1,5 +1,6 @@
 #include "platform/screen/OpenTextScreen.h"
 
+#include "platform/screen/LocaleCharset.h"
 #include "platform/screen/TerminalScreen.h"
 
 #include <fcntl.h>
@@ -13,7 +14,7 @@ std::unique_ptr<TextScreen> openTextScreen()
     if (fd < 0) {
         return nullptr;
     }
-    return screen::TerminalScreen::open(fd);
+    return screen::TerminalScreen::open(fd, screen::userLocaleCharset);
 }
 
 } // namespace kestra

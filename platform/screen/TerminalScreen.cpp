@@ -1,6 +1,5 @@
 #include "platform/screen/TerminalScreen.h"
 
-#include "platform/screen/LocaleCharset.h"
 #include "report/ShownText.h"
 
 #include <algorithm>
@@ -9,18 +8,18 @@
 
 namespace kestra::screen {
 
-std::unique_ptr<TextScreen> TerminalScreen::open(int fd)
+std::unique_ptr<TextScreen> TerminalScreen::open(int fd, NamesCharset::Ask charset)
 {
     std::unique_ptr<Terminal> terminal = Terminal::open(fd);
     if (!terminal) {
         return nullptr;
     }
-    return std::unique_ptr<TextScreen>(new TerminalScreen(std::move(terminal)));
+    return std::unique_ptr<TextScreen>(new TerminalScreen(std::move(terminal), charset));
 }
 
-TerminalScreen::TerminalScreen(std::unique_ptr<Terminal> terminal)
+TerminalScreen::TerminalScreen(std::unique_ptr<Terminal> terminal, NamesCharset::Ask charset)
     : terminal_(std::move(terminal))
-    , charset_(localeCharset())
+    , charset_(charset)
     , row_(terminal_->height())
 {
     // Column 1 is the start of the cursor's row, wherever on it the cursor stands.
@@ -75,8 +74,9 @@ rccoord TerminalScreen::_settextposition(std::int16_t row, std::int16_t column)
 void TerminalScreen::_outtext(const char* text)
 {
     std::string_view rest(text, std::strlen(text));
+    const ShownCharset charset = charset_.forText(rest);
     while (!rest.empty()) {
-        const ShownCharacter shown = nextShownCharacter(rest, charset_);
+        const ShownCharacter shown = nextShownCharacter(rest, charset);
         rest.remove_prefix(shown.consumed);
         if (shown.lineFeed) {
             nextRow();
@@ -107,7 +107,7 @@ void TerminalScreen::_scrolltextwindow(std::int16_t lines)
     terminal_->moveToColumn(std::min(column_, terminal_->width()));
 }
 
-ShownCharset TerminalScreen::namesCharset() const
+NamesCharset TerminalScreen::namesCharset() const
 {
     return charset_;
 }

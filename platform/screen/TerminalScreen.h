@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dos/TextScreen.h"
+#include "platform/screen/LocaleCharset.h"
 #include "platform/screen/Terminal.h"
 
 #include <memory>
@@ -16,8 +17,8 @@ namespace kestra::screen {
 class TerminalScreen final : public TextScreen {
 public:
     // The screen of the terminal on fd (owned from here on), or nullptr when there is none to
-    // draw on in colour.
-    static std::unique_ptr<TextScreen> open(int fd);
+    // draw on in colour. charset tells how the terminal takes names beyond ASCII.
+    static std::unique_ptr<TextScreen> open(int fd, NamesCharset::Ask charset = localeCharset);
     ~TerminalScreen() override;
 
     std::int16_t _gettextcolor() override;
@@ -30,11 +31,10 @@ public:
     void _outtext(const char* text) override;
     void _scrolltextwindow(std::int16_t lines) override;
     videoconfig* _getvideoconfig(videoconfig* config) override;
-    // As the locale in force when the screen was opened shows them.
-    ShownCharset namesCharset() const override;
+    NamesCharset namesCharset() const override;
 
 private:
-    explicit TerminalScreen(std::unique_ptr<Terminal> terminal);
+    TerminalScreen(std::unique_ptr<Terminal> terminal, NamesCharset::Ask charset);
     int topRow() const;
     void moveToRow(int row);
     // A line feed on the bottom row: the row that comes in is to be blank.
@@ -43,7 +43,7 @@ private:
     void applyColours();
 
     std::unique_ptr<Terminal> terminal_;
-    ShownCharset charset_;
+    NamesCharset charset_;
     int row_;
     int column_ = 1;  // past the last column while a full row waits to wrap
     int reached_ = 0; // rows above the bottom one that the screen has come down from

@@ -110,7 +110,7 @@ public:
         config->numtextcols = static_cast<std::int16_t>(columns_);
         return config;
     }
-    ShownCharset namesCharset() const override { return charset_; }
+    NamesCharset namesCharset() const override { return charset_; }
 
     // Characters already on a row, as a shell prompt would have left them.
     void type(int row, const std::string& text)

@@ -44,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Decomposed letters: an accent that does not fit takes its letter with it.
         CleanCase{"LabelCutKeepsTheLastAccentWithItsLetter", "e\u0301e\u0301e\u0301e\u0301", 11,
                   "e\u0301e\u0301e\u0301"},
+        CleanCase{"AsciiLabelCutKeepsTheAccentOfItsLastLetter", "ABCDEFGHIJe\u0301X", 11, "ABCDEFGHIJ"},
         CleanCase{"LabelCutKeepsEveryMarkOfALetter", "\u65e5\u672cae\u0301\u0323", 11, "\u65e5\u672ca"},
         CleanCase{"WideCharacterAtTheCutGoes", "ab\u65e5\u672c\u8a9e", 10, "ab\u65e5\u672c"},
         CleanCase{"StrayContinuationBytesBecomeQuestionMarks", std::string(20, '\x80'), 11, std::string(11, '?')},
