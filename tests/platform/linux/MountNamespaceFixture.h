@@ -1,0 +1,234 @@
+#pragma once
+
+// The fixture of the tests against real mounts, made in a private mount namespace (needs root):
+// what a test mounts, serves over FUSE or attaches to a loop device is undone after it.
+#include "platform/linux/DriveModel.h"
+#include "platform/linux/QueryChild.h"
+#include "tests/support/LoopVolume.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kestra::linuxos::mounttests {
+
+using namespace std::chrono_literals;
+
+int run(const std::string& command);
+
+std::string output(const std::string& command);
+
+// What a child writes on fd until it closes it; fd is closed. The minute's wait on each read is a
+// guard against a hang, not a measure.
+std::string readToEnd(int fd);
+
+bool isMounted(const std::string& target);
+
+// The drive index whose mount point is target.
+std::optional<unsigned> indexOf(const DriveModel& model, const std::string& target);
+
+void expectFiguresOfStatvfs(const HostAllocation& allocation, const std::string& target);
+
+// Processes that hold an entry of folder open: the queries that still wait.
+unsigned waitingQueries(const std::string& folder);
+
+// The entries of folder: the claims of the queries that still wait.
+std::vector<std::string> claimEntries(const std::string& folder);
+
+// The memory the query children since before ran in (count of them at least, other mounts of
+// the machine may have been asked too): shared with the program in a build known to be
+// uninstrumented, copied (forked) in the sanitizers' build. A silent fallback to a fork fails
+// here.
+void expectQueryChildrenSince(const QueryChildrenStarted& before, unsigned count);
+
+// kestdos /T as an ordinary user (nobody), as most users run it. The build may lie under a
+// folder nobody cannot enter (a home of mode 0700): nobody runs a copy in folder, which it can.
+std::string reportAsOrdinaryUser(const std::string& folder);
+
+class MountNamespaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string why = testing::enterPrivateMountNamespace(); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
+        char pattern[] = "/tmp/kestra-mounts-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+
+    void TearDown() override
+    {
+        for (pid_t server : servers_) {
+            kill(server, SIGKILL);
+            waitpid(server, nullptr, 0);
+        }
+        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
+            umount2(it->c_str(), MNT_DETACH);
+        }
+        for (const std::string& loop : loops_) {
+            run("losetup -d " + loop);
+        }
+        if (!dir_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir_, ignored);
+        }
+    }
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+    std::string makeDir(const std::string& name)
+    {
+        std::filesystem::create_directories(path(name));
+        return path(name);
+    }
+
+    // mount ARGS TARGET, remembered for clean-up.
+    void mountAt(const std::string& arguments, const std::string& target)
+    {
+        // Tests running side by side may take the loop device mount(8) found free: it is
+        // asked again.
+        int status = run("mount " + arguments + " " + target);
+        for (int tries = 0; status != 0 && tries < 5; ++tries) {
+            std::this_thread::sleep_for(200ms);
+            status = run("mount " + arguments + " " + target);
+        }
+        ASSERT_EQ(status, 0) << "mount " << arguments << " " << target;
+        mounts_.push_back(target);
+    }
+
+    // Runs the tests' FUSE file system at target and waits until it is mounted.
+    void startFuse(const std::string& mode, const std::string& target, const std::string& options,
+                   const std::string& countFile = "statfs-calls")
+    {
+        std::vector<std::string> args{KESTRA_FUSE_SHARE, mode, path(countFile), target, "-f", "-o", options};
+        std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        pid_t server = 0;
+        ASSERT_EQ(posix_spawn(&server, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        servers_.push_back(server);
+        mounts_.push_back(target);
+        for (int tries = 0; tries < 500 && !isMounted(target); ++tries) {
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_TRUE(isMounted(target)) << "the FUSE file system did not mount";
+    }
+
+    std::string readFileText(const std::string& name) const
+    {
+        std::ifstream file(path(name));
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    // An ext4 image of its own, loop-mounted at target.
+    void mountImage(const std::string& name, const std::string& target)
+    {
+        const std::string file = path(name + ".img");
+        ASSERT_EQ(run("truncate -s 32M " + file + " && mkfs.ext4 -q -F -L " + name + " " + file), 0);
+        mountAt("-o loop " + file, target);
+    }
+
+    // Runs survey in a child process, as one run of a program, and gives what it printed.
+    template <typename Survey>
+    std::string runChild(Survey survey)
+    {
+        int report[2];
+        if (pipe(report) != 0) {
+            return "no pipe";
+        }
+        pid_t program = fork();
+        if (program == 0) {
+            close(report[0]);
+            const std::string text = survey();
+            if (write(report[1], text.data(), text.size()) < 0) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        close(report[1]);
+        std::string text = readToEnd(report[0]);
+        waitpid(program, nullptr, 0);
+        return text;
+    }
+
+    // A share at target that never answers, with a runtime folder of the test's own whose
+    // queries folder holds the entries of the queries that wait.
+    void startDeadShare(std::string& queries, std::string& target)
+    {
+        ASSERT_NO_FATAL_FAILURE(useRuntimeFolder(queries));
+        target = makeDir("dead");
+        startFuse("stuck", target, "fsname=host:/dead,subtype=sshfs");
+    }
+
+    // A runtime folder of the test's own, on a tmpfs as the system's are, whose queries folder
+    // holds the claims.
+    void useRuntimeFolder(std::string& queries)
+    {
+        const std::string runtime = makeDir("runtime");
+        mountAt("-t tmpfs -o size=1M,mode=0700 kestra-test-runtime", runtime);
+        ASSERT_EQ(setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1), 0);
+        queries = runtime + "/kestra";
+    }
+
+    // /run, /dev/shm and /tmp of this namespace's own, empty tmpfs mounts as a system's are, so
+    // that claims made here stay here; the test's folder is made again in the new /tmp.
+    void usePrivateClaimPlaces()
+    {
+        mountAt("-t tmpfs -o size=1M,mode=0755 kestra-test-run", "/run");
+        mountAt("-t tmpfs -o size=1M,mode=1777 kestra-test-shm", "/dev/shm");
+        // Room for the copy of the program that the ordinary user runs, debug information and all.
+        mountAt("-t tmpfs -o size=64M,mode=1777 kestra-test-tmp", "/tmp");
+        std::filesystem::create_directories(dir_);
+        ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    }
+
+    // The FUSE servers killed: a request one of them had taken ends.
+    void stopServers()
+    {
+        for (pid_t server : servers_) {
+            kill(server, SIGKILL);
+        }
+        for (pid_t server : servers_) {
+            waitpid(server, nullptr, 0);
+        }
+        servers_.clear();
+    }
+
+    // The FUSE servers killed: a query waiting on one of them ends, and so does its entry in folder.
+    void stopServersAndAwaitTheirQueries(const std::string& folder)
+    {
+        stopServers();
+        for (int tries = 0; tries < 500 && waitingQueries(folder) != 0; ++tries) {
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+    std::string dir_;
+    std::vector<std::string> mounts_;
+    std::vector<std::string> loops_;
+    std::vector<pid_t> servers_;
+};
+
+} // namespace kestra::linuxos::mounttests
