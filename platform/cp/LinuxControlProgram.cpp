@@ -186,10 +186,11 @@ APIRET LinuxControlProgram::DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID
     if (const int error = model_->allocation(index, allocation); error != 0) {
         return errorFromModel(error);
     }
-    linuxos::AllocationBytes bytes;
-    if (const int error = linuxos::allocationBytes(allocation, bytes); error != 0) {
-        return errorFromModel(error);
+    const auto exact = linuxos::allocationBytes(allocation);
+    if (exact.isError()) {
+        return errorFromModel(exact.error().code);
     }
+    const linuxos::AllocationBytes& bytes = exact.value();
     const linuxos::FittedAllocation fitted = linuxos::fitAllocation(allocation, std::numeric_limits<ULONG>::max());
     const FSALLOCATE reply{0, fitted.sectorsPerUnit, fitted.unitsTotal, fitted.unitsAvailable,
                            static_cast<USHORT>(fitted.bytesPerSector)};

@@ -217,8 +217,11 @@ Registers Int21Services::getExtendedFreeSpace(const char* rootPath, FreeSpaceRep
         return failure(errorBadLength);
     }
     linuxos::HostAllocation allocation;
-    linuxos::AllocationBytes exact;
-    if (model_->allocation(index, allocation) != 0 || linuxos::allocationBytes(allocation, exact) != 0) {
+    if (model_->allocation(index, allocation) != 0) {
+        return failure(errorNotReady);
+    }
+    const auto exact = linuxos::allocationBytes(allocation);
+    if (exact.isError()) {
         return failure(errorNotReady);
     }
     const linuxos::FittedAllocation fitted = linuxos::fitAllocation(allocation, 0xFFFFFFFF);
@@ -227,8 +230,8 @@ Registers Int21Services::getExtendedFreeSpace(const char* rootPath, FreeSpaceRep
     std::memset(bytes, 0, withBytes ? FreeSpaceReply::extendedSize : FreeSpaceReply::size);
     if (withBytes) {
         putDword(bytes + FreeSpaceReply::bytesGiven, 1);
-        putQword(bytes + FreeSpaceReply::totalBytes, exact.total);
-        putQword(bytes + FreeSpaceReply::availableBytes, exact.available);
+        putQword(bytes + FreeSpaceReply::totalBytes, exact.value().total);
+        putQword(bytes + FreeSpaceReply::availableBytes, exact.value().available);
     }
     putWord(bytes + FreeSpaceReply::structureSize, FreeSpaceReply::size);
     putDword(bytes + FreeSpaceReply::sectorsPerCluster, fitted.sectorsPerUnit);
@@ -246,11 +249,10 @@ Registers Int21Services::getDiskFreeSpace(std::uint8_t driveNumber)
 {
     const unsigned index = indexOfNumber(driveNumber);
     linuxos::HostAllocation allocation;
-    linuxos::AllocationBytes exact;
     Registers answer;
     // A drive too large for any figure is not ready here either.
     if (model_->drive(index) == nullptr || model_->allocation(index, allocation) != 0
-        || linuxos::allocationBytes(allocation, exact) != 0) {
+        || linuxos::allocationBytes(allocation).isError()) {
         answer.ax = invalidDriveAnswer;
         return answer;
     }
@@ -271,9 +273,11 @@ NotReady Int21Services::whyNotReady(std::uint8_t driveNumber)
     if (model_->drive(index) == nullptr) {
         return NotReady::noAnswer;
     }
-    const int error = model_->allocation(index, allocation);
-    linuxos::AllocationBytes exact;
-    return notReadyOf(error != 0 ? error : linuxos::allocationBytes(allocation, exact));
+    if (const int error = model_->allocation(index, allocation); error != 0) {
+        return notReadyOf(error);
+    }
+    const auto exact = linuxos::allocationBytes(allocation);
+    return notReadyOf(exact.isError() ? exact.error().code : 0);
 }
 
 bool Int21Services::driveDetails(char letter, DriveDetails& details)

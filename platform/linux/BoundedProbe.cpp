@@ -102,19 +102,31 @@ ErrorOr<pid_t> startProbe(const char* name, int answerFd, const Claim& claim)
     return pid;
 }
 
-// Reads the whole answer; false at an early end or an error.
-bool readAnswer(int fd, ProbeAnswer& answer)
+// The child's whole answer, where it began to come before the deadline.
+ErrorOr<ProbeAnswer> readAnswer(int fd, std::chrono::steady_clock::time_point deadline)
 {
+    auto ready = sys::pollReadable(fd, deadline);
+    if (ready.isError()) {
+        return ready.error();
+    }
+    if (!ready.value()) {
+        return Error{"poll", ETIMEDOUT};
+    }
+    ProbeAnswer answer;
     auto* bytes = reinterpret_cast<char*>(&answer);
     std::size_t got = 0;
     while (got < sizeof answer) {
         auto part = sys::read(fd, bytes + got, sizeof answer - got);
-        if (part.isError() || part.value() == 0) {
-            return false;
+        if (part.isError()) {
+            return part.error();
+        }
+        // The child ended before its answer did.
+        if (part.value() == 0) {
+            return Error{"read", EIO};
         }
         got += part.value();
     }
-    return true;
+    return answer;
 }
 
 struct MallocFree {
@@ -147,12 +159,10 @@ VolumeFacts probeVolumeWithin(dev_t device, std::chrono::steady_clock::time_poin
         return {};
     }
     claim.handOver();
-    ProbeAnswer answer;
-    auto ready = sys::pollReadable(readEnd.get(), deadline);
-    const bool answered = !ready.isError() && ready.value() && readAnswer(readEnd.get(), answer);
+    const auto answer = readAnswer(readEnd.get(), deadline);
     // The write end is open only while the child lives: a readable end after the answer is
     // its exit, and its pid is still its own until it is reaped.
-    auto ended = answered ? sys::pollReadable(readEnd.get(), deadline) : ErrorOr<bool>(false);
+    auto ended = !answer.isError() ? sys::pollReadable(readEnd.get(), deadline) : ErrorOr<bool>(false);
     char more = 0;
     if (!ended.isError() && ended.value() && !sys::read(readEnd.get(), &more, 1).isError()) {
         static_cast<void>(sys::waitpid(pid.value(), nullptr, 0));
@@ -163,7 +173,7 @@ VolumeFacts probeVolumeWithin(dev_t device, std::chrono::steady_clock::time_poin
         reaper.adopt(std::move(child));
         reaper.reapEnded();
     }
-    return answered ? factsOf(answer) : VolumeFacts{};
+    return answer.isError() ? VolumeFacts{} : factsOf(answer.value());
 }
 
 } // namespace kestra::linuxos

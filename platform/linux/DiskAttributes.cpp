@@ -15,28 +15,25 @@ namespace kestra::linuxos {
 
 namespace {
 
-// An attribute's text (a number and a line feed), or the errno of opening it.
+// An attribute's text: a number and a line feed.
 struct Attribute {
-    int error = 0;
     char text[32] = {};
     std::size_t length = 0;
 };
 
-Attribute readAttribute(int folder, const char* path)
+ErrorOr<Attribute> readAttribute(int folder, const char* path)
 {
-    Attribute attribute;
     auto opened = sys::openAt(folder, path, O_RDONLY);
     if (opened.isError()) {
-        attribute.error = opened.error().code;
-        return attribute;
+        return opened.error();
     }
     sys::FileDescriptor file(opened.value());
+    Attribute attribute;
     auto got = sys::read(file.get(), attribute.text, sizeof attribute.text);
     if (got.isError()) {
-        attribute.error = got.error().code;
-    } else {
-        attribute.length = got.value();
+        return got.error();
     }
+    attribute.length = got.value();
     return attribute;
 }
 
@@ -59,23 +56,29 @@ DiskFacts readDiskFacts(dev_t device)
     // A whole disk has these attributes itself; a partition's folder lies inside its disk's,
     // where they live.
     const char* disk = "";
-    Attribute removable = readAttribute(folder.get(), "removable");
-    if (removable.error == ENOENT && readAttribute(folder.get(), "partition").error == 0) {
+    auto removable = readAttribute(folder.get(), "removable");
+    if (removable.isError() && removable.error().code == ENOENT
+        && !readAttribute(folder.get(), "partition").isError()) {
         disk = "../";
         removable = readAttribute(folder.get(), "../removable");
     }
-    if (removable.error != 0) {
-        facts.error = removable.error;
+    if (removable.isError()) {
+        facts.error = removable.error().code;
         return facts;
     }
-    facts.removable = std::string_view(removable.text, removable.length).starts_with('1');
+    const Attribute& flag = removable.value();
+    facts.removable = std::string_view(flag.text, flag.length).starts_with('1');
 
     char path[40];
     std::snprintf(path, sizeof path, "%squeue/logical_block_size", disk);
-    const Attribute size = readAttribute(folder.get(), path);
+    const auto size = readAttribute(folder.get(), path);
+    if (size.isError()) {
+        return facts;
+    }
     std::uint32_t value = 0;
-    auto [end, failure] = std::from_chars(size.text, size.text + size.length, value);
-    if (size.error == 0 && failure == std::errc() && value != 0) {
+    const Attribute& figure = size.value();
+    auto [end, failure] = std::from_chars(figure.text, figure.text + figure.length, value);
+    if (failure == std::errc() && value != 0) {
         facts.sectorSize = value;
     }
     return facts;

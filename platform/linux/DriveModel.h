@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/linux/ErrorOr.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,9 +47,9 @@ struct AllocationBytes {
     std::uint64_t total = 0;
     std::uint64_t available = 0;
 };
-// 0, or EOVERFLOW where the capacity passes 2^64 - 1 bytes: no figure can show such a drive,
-// so it is not ready.
-int allocationBytes(const HostAllocation& allocation, AllocationBytes& bytes);
+// EOVERFLOW where the capacity passes 2^64 - 1 bytes: no figure can show such a drive, so it
+// is not ready.
+ErrorOr<AllocationBytes> allocationBytes(const HostAllocation& allocation);
 
 // Figures fitted into fields of at most maxCount units of at most maxSectors sectors, and
 // sectors of at most 65,535 bytes; bytes per unit stay below 2^32. Exact wherever a unit

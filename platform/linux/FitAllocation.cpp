@@ -98,15 +98,14 @@ std::uint64_t sectorFor(std::uint64_t unit, std::uint64_t sector, std::uint64_t 
 
 } // namespace
 
-int allocationBytes(const HostAllocation& allocation, AllocationBytes& bytes)
+ErrorOr<AllocationBytes> allocationBytes(const HostAllocation& allocation)
 {
     constexpr std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
     if (allocation.unitBytes != 0 && allocation.totalUnits > largest / allocation.unitBytes) {
-        return EOVERFLOW;
+        return Error{"statvfs", EOVERFLOW};
     }
-    bytes.total = allocation.unitBytes * allocation.totalUnits;
-    bytes.available = allocation.unitBytes * std::min(allocation.availableUnits, allocation.totalUnits);
-    return 0;
+    return AllocationBytes{allocation.unitBytes * allocation.totalUnits,
+                           allocation.unitBytes * std::min(allocation.availableUnits, allocation.totalUnits)};
 }
 
 FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t maxCount, std::uint64_t maxSectors)
@@ -125,12 +124,12 @@ FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t m
     }
     // More available than there is would read as more than full.
     // A drive of more bytes than 64 bits hold is not ready: nothing to fit.
-    AllocationBytes exact;
-    if (allocationBytes(allocation, exact) != 0) {
+    const auto exact = allocationBytes(allocation);
+    if (exact.isError()) {
         return {};
     }
-    const std::uint64_t total = exact.total;
-    const std::uint64_t available = exact.available;
+    const std::uint64_t total = exact.value().total;
+    const std::uint64_t available = exact.value().available;
     const std::uint64_t least = std::max<std::uint64_t>(1, ceilingOf(total, maxCount));
 
     std::uint64_t unit = 0;

@@ -76,7 +76,7 @@ private:
         std::optional<BoundedQuery> query;
         std::optional<ErrorOr<MountAnswers>> answers;
         std::optional<DiskFacts> diskFacts;
-        std::optional<std::pair<int, HostVolume>> volume;
+        std::optional<ErrorOr<HostVolume>> volume;
     };
 
     Drive* find(unsigned index);
@@ -84,7 +84,7 @@ private:
     void awaitClaim(const Drive& wanted);
     const ErrorOr<MountAnswers>& answersOf(Drive& drive);
     const DiskFacts& diskFactsOf(Drive& drive);
-    std::pair<int, HostVolume> findVolume(Drive& drive);
+    ErrorOr<HostVolume> findVolume(Drive& drive);
     VolumeFacts probeDevice(const Drive& drive);
 
     std::string mountInfoPath_;
@@ -275,17 +275,18 @@ int LinuxDriveModel::volume(unsigned index, HostVolume& answer)
     if (!drive->volume) {
         drive->volume = findVolume(*drive);
     }
-    if (drive->volume->first == 0) {
-        answer = drive->volume->second;
+    if (drive->volume->isError()) {
+        return drive->volume->error().code;
     }
-    return drive->volume->first;
+    answer = drive->volume->value();
+    return 0;
 }
 
-std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
+ErrorOr<HostVolume> LinuxDriveModel::findVolume(Drive& drive)
 {
     const auto& answers = answersOf(drive);
     if (answers.isError()) {
-        return {answers.error().code, {}};
+        return answers.error();
     }
 
     VolumeFacts facts = volumeFactsOf(answers.value());
@@ -317,11 +318,12 @@ std::pair<int, HostVolume> LinuxDriveModel::findVolume(Drive& drive)
         }
     }
     bool hasLabel = facts.label && !facts.label->empty();
+    // Named for the source asked first: the file system's own label and UUID ioctls.
     if (!hasLabel && !facts.serial) {
-        return {ENODATA, {}};
+        return Error{"ioctl", ENODATA};
     }
     const std::string label = facts.label.value_or(std::string());
-    return {0, HostVolume{cleanText(label, maxLabelBytes), facts.serial, label}};
+    return HostVolume{cleanText(label, maxLabelBytes), facts.serial, label};
 }
 
 // The device is read only by a child within the bound, and not while an earlier probe of it,

@@ -56,12 +56,13 @@ TEST(AllocationBytes, ExactUpToTheLargestCount)
         {{4096, 1000, 1001, 512}, 0, 4096000, 4096000},
     };
     for (const BytesCase& c : cases) {
-        AllocationBytes bytes;
-        EXPECT_EQ(allocationBytes(c.allocation, bytes), c.result)
+        const auto bytes = allocationBytes(c.allocation);
+        EXPECT_EQ(bytes.isError() ? bytes.error().code : 0, c.result)
             << c.allocation.unitBytes << " x " << c.allocation.totalUnits;
-        if (c.result == 0) {
-            EXPECT_EQ(bytes.total, c.total) << c.allocation.unitBytes << " x " << c.allocation.totalUnits;
-            EXPECT_EQ(bytes.available, c.available) << c.allocation.unitBytes << " x " << c.allocation.totalUnits;
+        if (c.result == 0 && !bytes.isError()) {
+            EXPECT_EQ(bytes.value().total, c.total) << c.allocation.unitBytes << " x " << c.allocation.totalUnits;
+            EXPECT_EQ(bytes.value().available, c.available)
+                << c.allocation.unitBytes << " x " << c.allocation.totalUnits;
         }
     }
 }
@@ -85,8 +86,8 @@ TEST(FitAllocationRule, ExactOrLessThanOneUnitShort)
                     SCOPED_TRACE(std::to_string(fields.maxCount) + ": " + std::to_string(unit) + " "
                                  + std::to_string(total) + " " + std::to_string(available));
                     // A drive of more bytes than 64 bits hold is not ready, and never fitted.
-                    AllocationBytes exact;
-                    if (allocationBytes({unit, total, available, 512}, exact) != 0) {
+                    const auto exact = allocationBytes({unit, total, available, 512});
+                    if (exact.isError()) {
                         continue;
                     }
                     const FittedAllocation fitted = fitAllocation({unit, total, available, 512}, fields.maxCount,
@@ -96,8 +97,8 @@ TEST(FitAllocationRule, ExactOrLessThanOneUnitShort)
                     ASSERT_LE(fitted.sectorsPerUnit, fields.maxSectors);
                     ASSERT_LE(bytesPerUnit, wide);
                     ASSERT_NE(bytesPerUnit, 0u);
-                    const std::uint64_t totalBytes = exact.total;
-                    const std::uint64_t availableBytes = exact.available;
+                    const std::uint64_t totalBytes = exact.value().total;
+                    const std::uint64_t availableBytes = exact.value().available;
                     const std::uint64_t shownTotal = std::uint64_t{fitted.unitsTotal} * bytesPerUnit;
                     const std::uint64_t shownAvailable = std::uint64_t{fitted.unitsAvailable} * bytesPerUnit;
                     EXPECT_LE(shownTotal, totalBytes);
