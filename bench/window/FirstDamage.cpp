@@ -85,6 +85,7 @@ pid_t windowPid(const Connection& connection, xcb_window_t window)
 Shown timeToFirstDamage(Connection& connection, const std::vector<std::string>& command)
 {
     std::vector<char*> arguments;
+    arguments.reserve(command.size() + 1);
     for (const std::string& argument : command) {
         arguments.push_back(const_cast<char*>(argument.c_str()));
     }
@@ -138,7 +139,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s PAIRS PROGRAM REFERENCE\n", argv[0]);
         return 2;
     }
-    const int pairs = std::max(1, std::atoi(argv[1]));
+    const int pairs = std::max(1, static_cast<int>(std::strtol(argv[1], nullptr, 10)));
     Connection connection = connect();
     const Shown first = timeToFirstDamage(connection, {argv[2]});
     const std::vector<std::string> program{argv[2]};

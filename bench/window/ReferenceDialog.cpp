@@ -20,8 +20,9 @@ int main(int argc, char** argv)
     QObject::connect(quit, &QPushButton::clicked, &dialog, &QDialog::accept);
     layout->addWidget(quit);
     if (argc == 3) {
-        dialog.setFixedSize(std::atoi(argv[1]), std::atoi(argv[2]));
+        dialog.setFixedSize(static_cast<int>(std::strtol(argv[1], nullptr, 10)),
+                            static_cast<int>(std::strtol(argv[2], nullptr, 10)));
     }
     dialog.show();
-    return application.exec();
+    return QApplication::exec();
 }
