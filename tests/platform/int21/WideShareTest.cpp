@@ -11,6 +11,7 @@
 #include "platform/linux/MountTable.h"
 #include "survey/Totals.h"
 #include "survey/WindowedSurvey.h"
+#include "tests/support/FuseShare.h"
 #include "tests/support/LoopVolume.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,8 @@ namespace kestra {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::isMounted;
+using testing::startFuseServer;
 
 constexpr std::uint64_t half = std::uint64_t{1} << 63;
 constexpr std::uint64_t quarter = std::uint64_t{1} << 62;
@@ -69,13 +72,6 @@ struct ShareCase {
 void PrintTo(const ShareCase& given, std::ostream* out)
 {
     *out << given.name;
-}
-
-bool isMounted(const std::string& target)
-{
-    auto table = linuxos::readMountInfo("/proc/self/mountinfo");
-    return !table.isError()
-        && std::ranges::any_of(table.value(), [&](const linuxos::MountRecord& each) { return each.target == target; });
 }
 
 // Columns from..to (inclusive) of a shown line.
@@ -161,19 +157,10 @@ protected:
                                       "-f",
                                       "-o",
                                       std::string("fsname=host:/") + share.name + ",subtype=sshfs"};
-        std::vector<char*> argv;
-        argv.reserve(args.size() + 1);
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        pid_t server = 0;
-        ASSERT_EQ(posix_spawn(&server, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        const pid_t server = startFuseServer(std::move(args), target);
+        ASSERT_NE(server, 0);
         servers_.push_back(server);
         mounts_.push_back(target);
-        for (int tries = 0; tries < 500 && !isMounted(target); ++tries) {
-            std::this_thread::sleep_for(20ms);
-        }
         ASSERT_TRUE(isMounted(target)) << "the FUSE file system did not mount";
     }
 

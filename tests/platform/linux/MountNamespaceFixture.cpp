@@ -57,15 +57,6 @@ std::string readToEnd(int fd)
     return text;
 }
 
-bool isMounted(const std::string& target)
-{
-    auto table = readMountInfo("/proc/self/mountinfo");
-    if (table.isError()) {
-        return false;
-    }
-    return std::ranges::any_of(table.value(), [&target](const MountRecord& record) { return record.target == target; });
-}
-
 std::optional<unsigned> indexOf(const DriveModel& model, const std::string& target)
 {
     for (unsigned index = 2; index <= 25; ++index) {

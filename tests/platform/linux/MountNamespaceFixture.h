@@ -4,6 +4,7 @@
 // what a test mounts, serves over FUSE or attaches to a loop device is undone after it.
 #include "platform/linux/DriveModel.h"
 #include "platform/linux/QueryChild.h"
+#include "tests/support/FuseShare.h"
 #include "tests/support/LoopVolume.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@
 namespace kestra::linuxos::mounttests {
 
 using namespace std::chrono_literals;
+using testing::isMounted;
+using testing::startFuseServer;
 
 int run(const std::string& command);
 
@@ -37,8 +40,6 @@ std::string output(const std::string& command);
 // What a child writes on fd until it closes it; fd is closed. The minute's wait on each read is a
 // guard against a hang, not a measure.
 std::string readToEnd(int fd);
-
-bool isMounted(const std::string& target);
 
 // The drive index whose mount point is target.
 std::optional<unsigned> indexOf(const DriveModel& model, const std::string& target);
@@ -117,20 +118,11 @@ protected:
     void startFuse(const std::string& mode, const std::string& target, const std::string& options,
                    const std::string& countFile = "statfs-calls")
     {
-        std::vector<std::string> args{KESTRA_FUSE_SHARE, mode, path(countFile), target, "-f", "-o", options};
-        std::vector<char*> argv;
-        argv.reserve(args.size() + 1);
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        pid_t server = 0;
-        ASSERT_EQ(posix_spawn(&server, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        const pid_t server = startFuseServer({KESTRA_FUSE_SHARE, mode, path(countFile), target, "-f", "-o", options},
+                                             target);
+        ASSERT_NE(server, 0);
         servers_.push_back(server);
         mounts_.push_back(target);
-        for (int tries = 0; tries < 500 && !isMounted(target); ++tries) {
-            std::this_thread::sleep_for(20ms);
-        }
         ASSERT_TRUE(isMounted(target)) << "the FUSE file system did not mount";
     }
 
