@@ -18,6 +18,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <signal.h>
@@ -118,8 +119,7 @@ protected:
     void startFuse(const std::string& mode, const std::string& target, const std::string& options,
                    const std::string& countFile = "statfs-calls")
     {
-        const pid_t server = startFuseServer({KESTRA_FUSE_SHARE, mode, path(countFile), target, "-f", "-o", options},
-                                             target);
+        const pid_t server = startFuseServer({fuseShare_, mode, path(countFile), target, "-f", "-o", options}, target);
         ASSERT_NE(server, 0);
         servers_.push_back(server);
         mounts_.push_back(target);
@@ -188,12 +188,30 @@ protected:
     // that claims made here stay here; the test's folder is made again in the new /tmp.
     void usePrivateClaimPlaces()
     {
+        // The build tree may lie under one of the places replaced here: the programs the test
+        // runs come along into the test's new folder.
+        const std::string fuseShare = fileBytes(KESTRA_FUSE_SHARE);
+        const std::string kestdos = fileBytes(KESTDOS_PROGRAM);
+        ASSERT_FALSE(fuseShare.empty() || kestdos.empty());
         mountAt("-t tmpfs -o size=1M,mode=0755 kestra-test-run", "/run");
         mountAt("-t tmpfs -o size=1M,mode=1777 kestra-test-shm", "/dev/shm");
-        // Room for the copy of the program that the ordinary user runs, debug information and all.
-        mountAt("-t tmpfs -o size=64M,mode=1777 kestra-test-tmp", "/tmp");
+        // Room for the programs, debug information and all.
+        mountAt("-t tmpfs -o size=128M,mode=1777 kestra-test-tmp", "/tmp");
         std::filesystem::create_directories(dir_);
         ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+        fuseShare_ = dir_ + "/kestra_test_fuse_share";
+        for (const auto& [file, bytes] : {std::pair{fuseShare_, &fuseShare}, std::pair{dir_ + "/kestdos", &kestdos}}) {
+            std::ofstream(file, std::ios::binary) << *bytes;
+            std::filesystem::permissions(file, std::filesystem::perms(0755));
+        }
+    }
+
+    static std::string fileBytes(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
     }
 
     // The FUSE servers killed: a request one of them had taken ends.
@@ -218,6 +236,7 @@ protected:
     }
 
     std::string dir_;
+    std::string fuseShare_ = KESTRA_FUSE_SHARE;
     std::vector<std::string> mounts_;
     std::vector<std::string> loops_;
     std::vector<pid_t> servers_;
