@@ -155,6 +155,24 @@ TEST_F(MountFollow, AHundredChangesInASecondGiveAtMostTwoSurveys)
     });
 }
 
+// A table that keeps changing faster than the window settles (a container runtime) must not
+// starve the window: it is surveyed while the changes go on, not only after them.
+TEST_F(MountFollow, ATableThatNeverSettlesIsStillSurveyedWhileItChanges)
+{
+    run([&](QDialog&) {
+        const std::string burst = folder_ + "/burst";
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 2500) {
+            ASSERT_EQ(::mount("burst", burst.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+            QTest::qWait(40);
+            ASSERT_EQ(::umount(burst.c_str()), 0) << std::strerror(errno);
+            QTest::qWait(40);
+        }
+        EXPECT_GE(host.surveys, 3) << "the first survey and at least two while the table changed";
+    });
+}
+
 TEST_F(MountFollow, AnIdleWindowMakesNoSurvey)
 {
     run([&](QDialog&) {
