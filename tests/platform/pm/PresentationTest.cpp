@@ -31,6 +31,16 @@ QPalette darkPalette()
     return dark;
 }
 
+// A light desktop whose texts are grey: readable on its own, but between 4.5:1 and 7:1 against
+// the template's grey list.
+QPalette middlingPalette()
+{
+    QPalette middling = QApplication::palette();
+    middling.setColor(QPalette::Text, QColor(0x4A, 0x4A, 0x4A));
+    middling.setColor(QPalette::WindowText, QColor(0x4A, 0x4A, 0x4A));
+    return middling;
+}
+
 constexpr PRESPARAM listParams[] = {
     {PP_BACKGROUNDCOLOR, 0xCCCCCC, nullptr},
     {PP_HILITEFOREGROUNDCOLOR, 0x000000, nullptr},
@@ -44,9 +54,12 @@ constexpr PRESPARAM onlyHilite[] = {{PP_HILITEBACKGROUNDCOLOR, 0x202020, nullptr
 TEST(Presentation, TheOtherColourOfAFixedPairHoldsTheContrast)
 {
     const QPalette light = QApplication::palette();
-    for (const QPalette& desktop : {light, darkPalette()}) {
+    ASSERT_GT(contrastRatio(QColor(0x4A, 0x4A, 0x4A), QColor(0xCC, 0xCC, 0xCC)), 4.5);
+    ASSERT_LT(contrastRatio(QColor(0x4A, 0x4A, 0x4A), QColor(0xCC, 0xCC, 0xCC)), 7.0);
+    for (const QPalette& desktop : {light, darkPalette(), middlingPalette()}) {
         const bool isDark = desktop.color(QPalette::Window).lightness() < 128;
-        SCOPED_TRACE(isDark ? "dark palette" : "light palette");
+        const bool isLight = desktop == light;
+        SCOPED_TRACE(isDark ? "dark palette" : (isLight ? "light palette" : "grey texts"));
         QWidget dialog;
         dialog.setPalette(desktop);
         auto* list = new QListWidget(&dialog);
@@ -58,16 +71,15 @@ TEST(Presentation, TheOtherColourOfAFixedPairHoldsTheContrast)
 
         const QPalette& inList = list->palette();
         EXPECT_EQ(inList.color(QPalette::Base), QColor(0xCC, 0xCC, 0xCC));
-        EXPECT_GE(contrastRatio(inList.color(QPalette::Text), inList.color(QPalette::Base)), heldContrast);
+        EXPECT_GE(contrastRatio(inList.color(QPalette::Text), inList.color(QPalette::Base)), 7.0);
         EXPECT_GE(contrastRatio(inList.color(QPalette::HighlightedText), inList.color(QPalette::Highlight)), 7.0);
         const QPalette& inText = text->palette();
         EXPECT_EQ(inText.color(QPalette::WindowText), QColor(Qt::black));
-        EXPECT_GE(contrastRatio(inText.color(QPalette::WindowText), inText.color(QPalette::Window)), heldContrast);
+        EXPECT_GE(contrastRatio(inText.color(QPalette::WindowText), inText.color(QPalette::Window)), 7.0);
         EXPECT_EQ(text->autoFillBackground(), isDark) << "a static fills its own background only where it must";
         const QPalette& inHilited = hilited->palette();
-        EXPECT_GE(contrastRatio(inHilited.color(QPalette::HighlightedText), inHilited.color(QPalette::Highlight)),
-                  heldContrast);
-        if (!isDark) {
+        EXPECT_GE(contrastRatio(inHilited.color(QPalette::HighlightedText), inHilited.color(QPalette::Highlight)), 7.0);
+        if (isLight) {
             EXPECT_EQ(inList.color(QPalette::Text), light.color(QPalette::Text)) << "light themes look as before";
             EXPECT_EQ(inText.color(QPalette::Window), light.color(QPalette::Window));
         }
