@@ -3,9 +3,9 @@
 
 #include "Check.h"
 
-#include "platform/linux/DriveLetters.h"
-#include "platform/linux/MountTable.h"
 #include "platform/linux/TextClean.h"
+#include "platform/linux/mounts/DriveLetters.h"
+#include "platform/linux/mounts/MountTable.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -5,7 +5,7 @@
 
 #include "Check.h"
 
-#include "platform/linux/MountTable.h"
+#include "platform/linux/mounts/MountTable.h"
 #include "tests/platform/linux/LibmountOracle.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // With --start-only it ends at once: the cost of starting the program with its libraries.
 // With --table-only it reads the mount table and ends: the least a survey costs.
 #include "platform/linux/DriveModel.h"
-#include "platform/linux/MountTable.h"
+#include "platform/linux/mounts/MountTable.h"
 
 #include <cstdio>
 #include <cstring>

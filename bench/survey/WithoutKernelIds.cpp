@@ -2,7 +2,7 @@
 // (FS_IOC_GETFSLABEL, FS_IOC_GETFSUUID fail with ENOTTY, as where a file system or kernel
 // lacks them), so that the label and serial come from udev, the blkid cache or the device.
 //   kestra_bench_without_kernel_ids PROGRAM [ARGUMENT...]
-#include "platform/linux/FsUuid.h"
+#include "platform/linux/volumes/FsUuid.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/ErrorOr.h"
+#include "platform/linux/sys/ErrorOr.h"
 
 #include <cstdint>
 #include <memory>

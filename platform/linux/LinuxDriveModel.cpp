@@ -1,14 +1,14 @@
-#include "platform/linux/BlockDevices.h"
-#include "platform/linux/BoundedProbe.h"
-#include "platform/linux/BoundedQuery.h"
-#include "platform/linux/DiskAttributes.h"
-#include "platform/linux/DriveLetters.h"
 #include "platform/linux/DriveModel.h"
-#include "platform/linux/MountQuery.h"
-#include "platform/linux/MountTable.h"
-#include "platform/linux/System.h"
 #include "platform/linux/TextClean.h"
-#include "platform/linux/WaitingQueries.h"
+#include "platform/linux/mounts/DriveLetters.h"
+#include "platform/linux/mounts/MountTable.h"
+#include "platform/linux/query/BoundedProbe.h"
+#include "platform/linux/query/BoundedQuery.h"
+#include "platform/linux/query/MountQuery.h"
+#include "platform/linux/query/WaitingQueries.h"
+#include "platform/linux/sys/System.h"
+#include "platform/linux/volumes/BlockDevices.h"
+#include "platform/linux/volumes/DiskAttributes.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/MountTable.h"
+#include "platform/linux/mounts/MountTable.h"
 
 #include <algorithm>
 #include <chrono>

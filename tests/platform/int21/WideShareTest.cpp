@@ -8,7 +8,7 @@
 #include "dos/DosProbe.h"
 #include "dos/DosSurvey.h"
 #include "dos/TextReport.h"
-#include "platform/linux/MountTable.h"
+#include "platform/linux/mounts/MountTable.h"
 #include "survey/Totals.h"
 #include "survey/WindowedSurvey.h"
 #include "tests/support/FuseShare.h"

@@ -1,7 +1,7 @@
-#include "platform/linux/ChildIsolation.h"
+#include "platform/linux/query/ChildIsolation.h"
 
-#include "platform/linux/RawCalls.h"
-#include "platform/linux/SystemCalls.h"
+#include "platform/linux/query/RawCalls.h"
+#include "platform/linux/sys/SystemCalls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/DriveLetters.h"
+#include "platform/linux/mounts/DriveLetters.h"
 
 #include <gtest/gtest.h>
 

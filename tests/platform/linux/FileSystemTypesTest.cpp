@@ -1,4 +1,4 @@
-#include "platform/linux/FileSystemTypes.h"
+#include "platform/linux/mounts/FileSystemTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // libmount's reading of mount tables and file system types, which ours must match: shared
 // by the tests and the fuzz target.
 
-#include "platform/linux/MountTable.h"
+#include "platform/linux/mounts/MountTable.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The figures of real mounts as the kernel answers them, and mounts gone or replaced since the
 // table was read, which must not answer another's.
-#include "platform/linux/QueryChild.h"
+#include "platform/linux/query/QueryChild.h"
 #include "tests/platform/linux/MountNamespaceFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tests/platform/linux/MountNamespaceFixture.h"
 
-#include "platform/linux/MountTable.h"
+#include "platform/linux/mounts/MountTable.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // The fixture of the tests against real mounts, made in a private mount namespace (needs root):
 // what a test mounts, serves over FUSE or attaches to a loop device is undone after it.
 #include "platform/linux/DriveModel.h"
-#include "platform/linux/QueryChild.h"
+#include "platform/linux/query/QueryChild.h"
 #include "tests/support/FuseShare.h"
 #include "tests/support/LoopVolume.h"
 

@@ -1,8 +1,8 @@
 // The bounded query of shares that are stuck, dead or slow: each waits its bound once, across
 // runs too, and its child leaves the program as it was.
-#include "platform/linux/BoundedQuery.h"
-#include "platform/linux/MountQuery.h"
-#include "platform/linux/QueryChild.h"
+#include "platform/linux/query/BoundedQuery.h"
+#include "platform/linux/query/MountQuery.h"
+#include "platform/linux/query/QueryChild.h"
 #include "tests/platform/linux/MountNamespaceFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The survey where a sandbox refuses the calls it makes, one call at a time, through the
 // refusing launcher.
-#include "platform/linux/FsUuid.h"
+#include "platform/linux/volumes/FsUuid.h"
 #include "tests/platform/linux/MountNamespaceFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Volumes on real devices: type, label, serial and sector size, from the kernel, udev's records
 // or libblkid, also for an ordinary user and a disk that stopped answering.
-#include "platform/linux/DiskAttributes.h"
-#include "platform/linux/FsUuid.h"
+#include "platform/linux/volumes/DiskAttributes.h"
+#include "platform/linux/volumes/FsUuid.h"
 #include "tests/platform/linux/MountNamespaceFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/linux/MountQuery.h"
+#include "platform/linux/query/MountQuery.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/MountTable.h"
+#include "platform/linux/mounts/MountTable.h"
 
 #include "tests/platform/linux/LibmountOracle.h"
 

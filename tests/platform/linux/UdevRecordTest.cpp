@@ -1,4 +1,4 @@
-#include "platform/linux/BlockDevices.h"
+#include "platform/linux/volumes/BlockDevices.h"
 #include "tests/platform/linux/UdevLibrary.h"
 #include "tests/support/LoopVolume.h"
 

@@ -1,7 +1,7 @@
-#include "platform/linux/VolumeId.h"
-#include "platform/linux/BlkidLibrary.h"
-#include "platform/linux/BlockDevices.h"
-#include "platform/linux/MountQuery.h"
+#include "platform/linux/volumes/VolumeId.h"
+#include "platform/linux/query/MountQuery.h"
+#include "platform/linux/volumes/BlkidLibrary.h"
+#include "platform/linux/volumes/BlockDevices.h"
 #include "tests/support/SystemProgram.h"
 
 #include <gtest/gtest.h>

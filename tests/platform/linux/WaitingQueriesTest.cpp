@@ -1,8 +1,8 @@
 // The claims of queries against a mount table of shares that are not there: each query's child
 // answers at once that its mount point is missing, unless another run's claim holds it back.
-#include "platform/linux/WaitingQueries.h"
-#include "platform/linux/BoundedQuery.h"
+#include "platform/linux/query/WaitingQueries.h"
 #include "platform/linux/DriveModel.h"
+#include "platform/linux/query/BoundedQuery.h"
 
 #include <gtest/gtest.h>
 
