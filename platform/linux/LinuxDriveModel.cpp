@@ -210,17 +210,19 @@ void LinuxDriveModel::awaitClaim(const Drive& wanted)
             const auto look = std::min(deadline_, std::chrono::steady_clock::now() + WaitingQueries::retryEvery);
             Claim claim;
             const auto found = waiting_.claim(drive.mount.mountId, drive.mount.devno, look, claim);
-            const bool pastDeadline = std::chrono::steady_clock::now() >= deadline_;
-            if (found == WaitingQueries::Found::asked && !pastDeadline) {
+            const auto now = std::chrono::steady_clock::now();
+            if (found == WaitingQueries::Found::asked && now < deadline_) {
                 continue;
             }
             drive.awaitingClaim = false;
-            // Waited for up to this survey's deadline: timed out. Found stuck before it: an
-            // earlier query still waits on a dead server.
-            if ((found == WaitingQueries::Found::stuck || found == WaitingQueries::Found::asked) && pastDeadline) {
-                drive.answers = Error{"flock", ETIMEDOUT};
-            } else if (found == WaitingQueries::Found::stuck) {
+            // Found stuck early in the wait: the earlier query had waited past the bound when this
+            // survey began, on a dead server. Later, or still asked at the deadline: this survey
+            // waited for it about its bound, and timed out.
+            const bool stuckFromTheStart = now < deadline_ - queryBound / 2;
+            if (found == WaitingQueries::Found::stuck && stuckFromTheStart) {
                 drive.answers = Error{"flock", EALREADY};
+            } else if (found == WaitingQueries::Found::stuck || found == WaitingQueries::Found::asked) {
+                drive.answers = Error{"flock", ETIMEDOUT};
             } else {
                 startQuery(drive, std::move(claim));
             }
