@@ -2,14 +2,13 @@
 
 #include "platform/linux/query/ChildIsolation.h"
 #include "platform/linux/query/ClaimEntry.h"
+#include "platform/linux/query/EverySignalBlocked.h"
 #include "platform/linux/sys/System.h"
 #include "platform/linux/sys/SystemCalls.h"
 #include "platform/linux/volumes/BlkidLibrary.h"
 #include "platform/linux/volumes/BlockDevices.h"
 
-#include <array>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +18,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace kestra::linuxos {
@@ -84,22 +82,16 @@ VolumeFacts factsOf(const ProbeAnswer& answer)
     _exit(0);
 }
 
-// Forked with every signal blocked, by the kernel's own call (the C library's leaves out the
-// two it keeps for itself), so that no handler of the program runs in the child.
+// Forked with every signal blocked, so that no handler of the program runs in the child.
 ErrorOr<pid_t> startProbe(const char* name, int answerFd, const Claim& claim)
 {
-    std::array<unsigned char, _NSIG / CHAR_BIT> all{};
-    all.fill(0xFF);
-    std::array<unsigned char, _NSIG / CHAR_BIT> old{};
-    if (syscall(SYS_rt_sigprocmask, SIG_SETMASK, all.data(), old.data(), all.size()) != 0) {
-        return Error{"rt_sigprocmask", errno};
-    }
-    auto pid = sys::fork();
-    if (!pid.isError() && pid.value() == 0) {
-        runProbe(name, answerFd, claim);
-    }
-    static_cast<void>(syscall(SYS_rt_sigprocmask, SIG_SETMASK, old.data(), nullptr, old.size()));
-    return pid;
+    return withEverySignalBlocked([&] {
+        auto pid = sys::fork();
+        if (!pid.isError() && pid.value() == 0) {
+            runProbe(name, answerFd, claim);
+        }
+        return pid;
+    });
 }
 
 // The child's whole answer, where it began to come before the deadline.

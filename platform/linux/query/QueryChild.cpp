@@ -1,11 +1,10 @@
 #include "platform/linux/query/QueryChild.h"
 
 #include "platform/linux/query/ChildQuery.h"
+#include "platform/linux/query/EverySignalBlocked.h"
 #include "platform/linux/sys/System.h"
 
-#include <array>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <new>
 
@@ -68,22 +67,6 @@ ErrorOr<Child> startChild(ChildTask& task, ChildStack& stack)
     return Child{pid.value(), pidfdOfForked(pid.value()), std::move(stack), false};
 }
 
-// The child starts with every signal blocked: a handler would run the program's code, in the
-// program's memory where the child shares it. The kernel's own call, since the C library's
-// leaves out the two signals it keeps for itself; SIGKILL still ends the child.
-ErrorOr<Child> startBlocked(ChildTask& task, ChildStack& stack)
-{
-    std::array<unsigned char, _NSIG / CHAR_BIT> all{};
-    all.fill(0xFF);
-    std::array<unsigned char, _NSIG / CHAR_BIT> old{};
-    if (syscall(SYS_rt_sigprocmask, SIG_SETMASK, all.data(), old.data(), all.size()) != 0) {
-        return Error{"rt_sigprocmask", errno};
-    }
-    auto child = startChild(task, stack);
-    static_cast<void>(syscall(SYS_rt_sigprocmask, SIG_SETMASK, old.data(), nullptr, old.size()));
-    return child;
-}
-
 } // namespace
 
 ErrorOr<Child> startQueryChild(const MountIdentity& mount, int answerFd, const Claim& claim)
@@ -102,7 +85,7 @@ ErrorOr<Child> startQueryChild(const MountIdentity& mount, int answerFd, const C
         task->folderFd = claim.folder();
         std::memcpy(task->claimName, claim.name(), sizeof task->claimName);
     }
-    return startBlocked(*task, stack.value());
+    return withEverySignalBlocked([&] { return startChild(*task, stack.value()); });
 }
 
 QueryChildrenStarted queryChildrenStarted()
