@@ -194,15 +194,19 @@ Sighting sight(int entry)
 
 } // namespace
 
-WaitingQueries::WaitingQueries()
-    : folder_(findFolder())
+int WaitingQueries::folder() const
 {
+    if (!folder_) {
+        folder_ = findFolder();
+    }
+    return folder_->get();
 }
 
 WaitingQueries::Found WaitingQueries::claim(int mountId, dev_t devno, std::chrono::steady_clock::time_point deadline,
                                             Claim& claim) const
 {
-    if (folder_.get() == -1) {
+    const int place = folder();
+    if (place == -1) {
         return Found::untracked;
     }
     // Mount IDs are the kernel's, the same in every namespace; with the device number an
@@ -215,7 +219,7 @@ WaitingQueries::Found WaitingQueries::claim(int mountId, dev_t devno, std::chron
     std::optional<Sighting> last;
     int removedUnderUs = 0;
     for (;;) {
-        sys::FileDescriptor entry = openEntry(folder_.get(), name);
+        sys::FileDescriptor entry = openEntry(place, name);
         if (entry.get() == -1) {
             return Found::untracked;
         }
@@ -224,7 +228,7 @@ WaitingQueries::Found WaitingQueries::claim(int mountId, dev_t devno, std::chron
             return Found::untracked;
         }
         if (locked.value()) {
-            if (!namesFile(folder_.get(), name, entry.get())) {
+            if (!namesFile(place, name, entry.get())) {
                 // Its holder removed it between our open and our lock: open again.
                 if (++removedUnderUs > 8) {
                     return Found::untracked;
@@ -237,7 +241,7 @@ WaitingQueries::Found WaitingQueries::claim(int mountId, dev_t devno, std::chron
             }
             claim = Claim();
             claim.lock_ = std::move(entry);
-            claim.folder_ = folder_.get();
+            claim.folder_ = place;
             std::memcpy(claim.name_, name, sizeof name);
             return Found::claimed;
         }

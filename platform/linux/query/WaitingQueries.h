@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 
 #include <sys/types.h>
 
@@ -46,8 +47,9 @@ private:
 // keeps it, and removes it when the query ends.
 class WaitingQueries {
 public:
-    // Finds or makes the folder; where no place is safely ours, nothing is tracked.
-    WaitingQueries();
+    // The folder is found or made by the first claim: a machine with only local drives never
+    // looks for it. Where no place is safely ours, nothing is tracked.
+    WaitingQueries() = default;
 
     // How often a run looks again at a claim that is being asked now.
     static constexpr std::chrono::milliseconds retryEvery{10};
@@ -60,10 +62,10 @@ public:
     Found claim(int mountId, dev_t devno, std::chrono::steady_clock::time_point deadline, Claim& claim) const;
 
     // The folder's descriptor, -1 without one.
-    int folder() const { return folder_.get(); }
+    int folder() const;
 
 private:
-    sys::FileDescriptor folder_;
+    mutable std::optional<sys::FileDescriptor> folder_;
 };
 
 } // namespace kestra::linuxos

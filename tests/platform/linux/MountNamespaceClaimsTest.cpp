@@ -70,6 +70,17 @@ TEST_F(MountNamespaceTest, OrdinaryUserWaitsForADeadShareOnce)
     EXPECT_TRUE(claimEntries("/dev/shm/kestra-65534").empty());
 }
 
+// A machine of local drives only asks nothing that could wait: no place for claims is made.
+TEST_F(MountNamespaceTest, OnlyLocalDrivesMakeNoPlaceForClaims)
+{
+    ASSERT_NO_FATAL_FAILURE(usePrivateClaimPlaces());
+    const std::string report = reportAsOrdinaryUser(dir_);
+    EXPECT_NE(report.find("  C:"), std::string::npos) << report;
+    for (const char* place : {"/dev/shm/kestra-65534", "/tmp/kestra-65534"}) {
+        EXPECT_FALSE(std::filesystem::exists(place)) << place;
+    }
+}
+
 struct SquatCase {
     const char* name;
     const char* place;  // what is there before the run, at the place
