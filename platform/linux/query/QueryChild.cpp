@@ -85,7 +85,11 @@ ErrorOr<Child> startQueryChild(const MountIdentity& mount, int answerFd, const C
         task->folderFd = claim.folder();
         std::memcpy(task->claimName, claim.name(), sizeof task->claimName);
     }
-    return withEverySignalBlocked([&] { return startChild(*task, stack.value()); });
+    auto child = withEverySignalBlocked([&] { return startChild(*task, stack.value()); });
+    // A new child waits for this CPU until this process blocks. Given it now, it sends its query
+    // at once and the server answers while the local drives are asked.
+    sched_yield();
+    return child;
 }
 
 QueryChildrenStarted queryChildrenStarted()
