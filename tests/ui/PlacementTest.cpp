@@ -85,6 +85,8 @@ TEST(Placement, EachFrameStandsExactlyAtItsTemplatePositionFromTheUsableAreasLow
     const Screen screens[] = {
         {"1024x768 without frames", 0, 0, 1024, 768, 0},
         {"1280x1024 at 300,200 without frames", 300, 200, 1280, 1024, 0},
+        {"1024x768 with frames", 0, 0, 1024, 768, 2},
+        {"1920x1080 at 1600,400 with frames", 1600, 400, 1920, 1080, 2},
     };
     struct Frame {
         const char* name;
