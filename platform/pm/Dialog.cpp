@@ -197,7 +197,7 @@ void Dialog::place()
     // The frame's own edges are known once the window manager has framed the window; until
     // then an owner's frame is the best guess, else a title bar of the style's height.
     QMargins edges;
-    if (windowHandle() != nullptr && windowHandle()->isVisible()) {
+    if (ownEdgesKnown()) {
         edges = windowHandle()->frameMargins();
     } else if (parentWidget() != nullptr && parentWidget()->windowHandle() != nullptr) {
         edges = parentWidget()->windowHandle()->frameMargins();
@@ -216,12 +216,18 @@ void Dialog::place()
     move(std::max(desktop.left(), left), std::max(desktop.top(), top));
 }
 
+// Once shown, the window's own edges hold, even none (a window manager that leaves it unframed);
+// before that only where the platform has framed it already, as one without a window manager does.
+bool Dialog::ownEdgesKnown() const
+{
+    return windowHandle() != nullptr && (windowHandle()->isVisible() || !windowHandle()->frameMargins().isNull());
+}
+
 bool Dialog::event(QEvent* event)
 {
     bool framed = event->type() == QEvent::Move || event->type() == QEvent::Show;
     bool handled = QDialog::event(event);
-    if (framed && windowHandle() != nullptr && windowHandle()->isVisible()
-        && windowHandle()->frameMargins() != placedEdges_) {
+    if (framed && ownEdgesKnown() && windowHandle()->frameMargins() != placedEdges_) {
         place();
     }
     return handled;

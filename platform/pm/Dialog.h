@@ -52,6 +52,7 @@ private:
     // The whole frame on the screen's usable area, placed from its lower left as the
     // template says; again when the window manager's frame turns out other than assumed.
     void place();
+    bool ownEdgesKnown() const;
     bool scrollsList(QEvent* event);
 
     const DLGTEMPLATE& template_;
