@@ -10,7 +10,7 @@ namespace kestra::pm {
 // Dialog units of a dialog font: x a quarter of the mean width of the Latin letters (a fixed
 // sample, so that a font made for other scripts, whose average runs over wide characters, gives
 // the same units as a Latin one), y an eighth of the character height. Template positions count
-// from the owner's lower left.
+// from the parent's lower left: a dialog's the desktop's, a control's its dialog's.
 class DialogUnits {
 public:
     explicit DialogUnits(const QFont& dialogFont);

@@ -16,7 +16,7 @@ struct PRESPARAM {
     PCSZ text = nullptr;
 };
 
-// One window of a template. Positions and sizes in dialog units from the owner's lower left.
+// One window of a template. Positions and sizes in dialog units from the parent's lower left.
 struct DLGTITEM {
     ULONG windowClass = 0;
     USHORT id = 0;
