@@ -264,7 +264,7 @@ DriveLetters assignLetters(const LetterTable& table, const DriveLetters& previou
         }
         auto found = candidateByDevno.find(previous[slot]->devno);
         if (found != candidateByDevno.end() && candidates[found->second].sameFileSystem(*previous[slot])) {
-            next[slot] = candidates[found->second];
+            next[slot] = std::move(candidates[found->second]);
             placed[found->second] = true;
         }
     }
@@ -280,7 +280,7 @@ DriveLetters assignLetters(const LetterTable& table, const DriveLetters& previou
         if (freeSlot == driveCount) {
             break;
         }
-        next[freeSlot] = candidates[i];
+        next[freeSlot] = std::move(candidates[i]);
     }
     return next;
 }
