@@ -6,7 +6,7 @@
 #include "Check.h"
 
 #include "platform/linux/mounts/MountTable.h"
-#include "tests/platform/linux/LibmountOracle.h"
+#include "tests/platform/linux/mounts/LibmountOracle.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -26,12 +26,9 @@ int main(int argc, char** argv)
             continue;
         }
         ++drives;
-        kestra::linuxos::HostVolume volume;
-        bool removable = false;
-        kestra::linuxos::HostAllocation allocation;
-        static_cast<void>(model->volume(index, volume));
-        static_cast<void>(model->removable(index, removable));
-        static_cast<void>(model->allocation(index, allocation));
+        static_cast<void>(model->volume(index));
+        static_cast<void>(model->removable(index));
+        static_cast<void>(model->allocation(index));
     }
     std::printf("%u\n", drives);
     return 0;

@@ -166,10 +166,11 @@ APIRET LinuxControlProgram::DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID
         if (cbBuf < sizeof(FSINFO)) {
             return ERROR_BUFFER_OVERFLOW;
         }
-        linuxos::HostVolume volume;
-        if (const int error = model_->volume(index, volume); error != 0) {
-            return errorFromModel(error);
+        const auto found = model_->volume(index);
+        if (found.isError()) {
+            return errorFromModel(found.error().code);
         }
+        const linuxos::HostVolume& volume = found.value();
         FSINFO info{};
         info.ulVSN = volume.serial.value_or(0); // zero: no serial is known
         const std::size_t length = std::min(volume.label.size(), labelLength);
@@ -182,10 +183,11 @@ APIRET LinuxControlProgram::DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID
     if (cbBuf < sizeof(FSALLOCATE)) {
         return ERROR_BUFFER_OVERFLOW;
     }
-    linuxos::HostAllocation allocation;
-    if (const int error = model_->allocation(index, allocation); error != 0) {
-        return errorFromModel(error);
+    const auto figures = model_->allocation(index);
+    if (figures.isError()) {
+        return errorFromModel(figures.error().code);
     }
+    const linuxos::HostAllocation& allocation = figures.value();
     const auto exact = linuxos::allocationBytes(allocation);
     if (exact.isError()) {
         return errorFromModel(exact.error().code);
@@ -229,11 +231,11 @@ APIRET LinuxControlProgram::DosDevIOCtl(HFILE hDevice, ULONG category, ULONG fun
     if (model_->drive(index) == nullptr) {
         return ERROR_INVALID_DRIVE;
     }
-    bool removable = false;
-    if (const int error = model_->removable(index, removable); error != 0) {
-        return errorFromModel(error);
+    const auto removable = model_->removable(index);
+    if (removable.isError()) {
+        return errorFromModel(removable.error().code);
     }
-    *static_cast<BYTE*>(pData) = removable ? removableMedium : fixedMedium;
+    *static_cast<BYTE*>(pData) = removable.value() ? removableMedium : fixedMedium;
     if (pcbParmLen != nullptr) {
         *pcbParmLen = 2;
     }

@@ -123,13 +123,16 @@ Registers Int21Services::findFirst(const char* pattern, std::uint16_t attributes
     if (drive == nullptr) {
         return failure(errorPathNotFound);
     }
-    linuxos::HostVolume volume;
-    if (drive->attach != linuxos::Attach::local || model_->volume(index, volume) != 0 || volume.label.empty()) {
+    if (drive->attach != linuxos::Attach::local) {
+        return failure(errorNoMoreFiles);
+    }
+    const auto volume = model_->volume(index);
+    if (volume.isError() || volume.value().label.empty()) {
         return failure(errorNoMoreFiles);
     }
     // DOS keeps a label as an 8.3 name: a dot after its eighth byte, or before the character
     // that byte belongs to. The probe removes the dot again.
-    const std::string label = cutText(volume.label, MediaIdReply::labelSize);
+    const std::string label = cutText(volume.value().label, MediaIdReply::labelSize);
     const std::size_t baseLength = cutText(label, baseNameLength).size();
     char name[FindBuffer::nameSize] = {};
     // Zero-filled and longer than any label with its dot, so the name ends with its NUL.
@@ -155,13 +158,15 @@ Registers Int21Services::ioctlGetMediaId(std::uint8_t driveNumber, std::uint8_t 
     }
     // Without a known serial there is no media record to give: the label then comes from
     // the label search alone, and no serial is made up.
-    linuxos::HostVolume volume;
-    if ((category != fat32MediaCategory && category != diskMediaCategory) || drive->attach != linuxos::Attach::local
-        || model_->volume(index, volume) != 0 || !volume.serial) {
+    if ((category != fat32MediaCategory && category != diskMediaCategory) || drive->attach != linuxos::Attach::local) {
         return failure(errorInvalidFunction);
     }
-    putDword(reply.bytes + MediaIdReply::serialNumber, *volume.serial);
-    putPadded(reply.bytes + MediaIdReply::volumeLabel, MediaIdReply::labelSize, volume.label);
+    const auto volume = model_->volume(index);
+    if (volume.isError() || !volume.value().serial) {
+        return failure(errorInvalidFunction);
+    }
+    putDword(reply.bytes + MediaIdReply::serialNumber, *volume.value().serial);
+    putPadded(reply.bytes + MediaIdReply::volumeLabel, MediaIdReply::labelSize, volume.value().label);
     putPadded(reply.bytes + MediaIdReply::fileSystemType, MediaIdReply::typeSize, drive->fsType);
     return Registers{};
 }
@@ -198,12 +203,12 @@ Registers Int21Services::ioctlIsRemovable(std::uint8_t driveNumber)
     if (drive->attach == linuxos::Attach::remote) {
         return failure(errorInvalidFunction);
     }
-    bool removable = false;
-    if (model_->removable(index, removable) != 0) {
+    const auto removable = model_->removable(index);
+    if (removable.isError()) {
         return failure(errorNotReady);
     }
     Registers answer;
-    answer.ax = removable ? 0 : fixedMedium;
+    answer.ax = removable.value() ? 0 : fixedMedium;
     return answer;
 }
 
@@ -216,15 +221,15 @@ Registers Int21Services::getExtendedFreeSpace(const char* rootPath, FreeSpaceRep
     if (replyLength < FreeSpaceReply::size) {
         return failure(errorBadLength);
     }
-    linuxos::HostAllocation allocation;
-    if (model_->allocation(index, allocation) != 0) {
+    const auto allocation = model_->allocation(index);
+    if (allocation.isError()) {
         return failure(errorNotReady);
     }
-    const auto exact = linuxos::allocationBytes(allocation);
+    const auto exact = linuxos::allocationBytes(allocation.value());
     if (exact.isError()) {
         return failure(errorNotReady);
     }
-    const linuxos::FittedAllocation fitted = linuxos::fitAllocation(allocation, 0xFFFFFFFF);
+    const linuxos::FittedAllocation fitted = linuxos::fitAllocation(allocation.value(), 0xFFFFFFFF);
     unsigned char* bytes = reply.bytes;
     const bool withBytes = replyLength >= FreeSpaceReply::extendedSize;
     std::memset(bytes, 0, withBytes ? FreeSpaceReply::extendedSize : FreeSpaceReply::size);
@@ -248,17 +253,20 @@ Registers Int21Services::getExtendedFreeSpace(const char* rootPath, FreeSpaceRep
 Registers Int21Services::getDiskFreeSpace(std::uint8_t driveNumber)
 {
     const unsigned index = indexOfNumber(driveNumber);
-    linuxos::HostAllocation allocation;
     Registers answer;
+    if (model_->drive(index) == nullptr) {
+        answer.ax = invalidDriveAnswer;
+        return answer;
+    }
     // A drive too large for any figure is not ready here either.
-    if (model_->drive(index) == nullptr || model_->allocation(index, allocation) != 0
-        || linuxos::allocationBytes(allocation).isError()) {
+    const auto allocation = model_->allocation(index);
+    if (allocation.isError() || linuxos::allocationBytes(allocation.value()).isError()) {
         answer.ax = invalidDriveAnswer;
         return answer;
     }
     // A drive too large for 16-bit figures is understated, as DOS does; the cluster size
     // stays below FFFFh, which would read as an invalid drive.
-    const linuxos::FittedAllocation fitted = linuxos::fitAllocation(allocation, 0xFFFF, largestShortUnit);
+    const linuxos::FittedAllocation fitted = linuxos::fitAllocation(allocation.value(), 0xFFFF, largestShortUnit);
     answer.ax = static_cast<std::uint16_t>(fitted.sectorsPerUnit);
     answer.bx = static_cast<std::uint16_t>(fitted.unitsAvailable);
     answer.cx = static_cast<std::uint16_t>(fitted.bytesPerSector);
@@ -269,14 +277,14 @@ Registers Int21Services::getDiskFreeSpace(std::uint8_t driveNumber)
 NotReady Int21Services::whyNotReady(std::uint8_t driveNumber)
 {
     const unsigned index = indexOfNumber(driveNumber);
-    linuxos::HostAllocation allocation;
     if (model_->drive(index) == nullptr) {
         return NotReady::noAnswer;
     }
-    if (const int error = model_->allocation(index, allocation); error != 0) {
-        return notReadyOf(error);
+    const auto allocation = model_->allocation(index);
+    if (allocation.isError()) {
+        return notReadyOf(allocation.error().code);
     }
-    const auto exact = linuxos::allocationBytes(allocation);
+    const auto exact = linuxos::allocationBytes(allocation.value());
     return notReadyOf(exact.isError() ? exact.error().code : 0);
 }
 
@@ -290,12 +298,15 @@ bool Int21Services::driveDetails(char letter, DriveDetails& details)
     }
     details = DriveDetails{drive->systemMountPoint, drive->systemFsType, drive->systemSource, {}, {}};
     // A remote drive's volume is never asked: it may be a trip to its server.
-    linuxos::HostVolume volume;
-    if (drive->attach == linuxos::Attach::local && model_->volume(index, volume) == 0) {
-        if (!volume.systemLabel.empty()) {
-            details.label = volume.systemLabel;
+    if (drive->attach != linuxos::Attach::local) {
+        return true;
+    }
+    const auto volume = model_->volume(index);
+    if (!volume.isError()) {
+        if (!volume.value().systemLabel.empty()) {
+            details.label = volume.value().systemLabel;
         }
-        details.serial = volume.serial;
+        details.serial = volume.value().serial;
     }
     return true;
 }

@@ -65,8 +65,8 @@ struct FittedAllocation {
 FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t maxCount,
                                std::uint64_t maxSectors = 0xFFFFFFFF);
 
-// This machine's drives C: (index 2) to Z: (index 25). Query results are 0 on success or
-// an errno value: ENODEV for a letter without a drive; ESTALE (or what reaching its mount
+// This machine's drives C: (index 2) to Z: (index 25). A query that fails gives an errno
+// value: ENODEV for a letter without a drive; ESTALE (or what reaching its mount
 // point gave) for a drive whose mount went away or was replaced since the table was read.
 // A query of a network or FUSE drive is bounded and fails with ETIMEDOUT; while an earlier
 // query of that mount still waits, in this run or another of the same user, it fails at once
@@ -86,10 +86,10 @@ public:
     // never Attach::none. Valid until the next refresh.
     virtual const HostDrive* drive(unsigned index) const = 0;
     // ENODATA: the volume has neither a label nor a UUID.
-    virtual int volume(unsigned index, HostVolume& answer) = 0;
+    virtual ErrorOr<HostVolume> volume(unsigned index) = 0;
     // A drive without a block device (network, FUSE) is not removable.
-    virtual int removable(unsigned index, bool& answer) = 0;
-    virtual int allocation(unsigned index, HostAllocation& answer) = 0;
+    virtual ErrorOr<bool> removable(unsigned index) = 0;
+    virtual ErrorOr<HostAllocation> allocation(unsigned index) = 0;
 };
 
 // The machine's own drives, from /proc/self/mountinfo (a file of the proc file system and

@@ -25,6 +25,9 @@ namespace kestra::linuxos {
 
 namespace {
 
+// A letter the last refresh gave no drive: named for the table that holds none.
+constexpr Error noDrive{"mountinfo", ENODEV};
+
 // The block device behind a mount: the table's device number when it names one, else
 // the source when that is a device node (btrfs shows an anonymous number). Only paths
 // under /dev are looked at: any other source may be a remote name.
@@ -57,9 +60,9 @@ public:
     void refresh() override;
     std::string tableFailed() const override { return tableFailure_; }
     const HostDrive* drive(unsigned index) const override;
-    int volume(unsigned index, HostVolume& answer) override;
-    int removable(unsigned index, bool& answer) override;
-    int allocation(unsigned index, HostAllocation& answer) override;
+    ErrorOr<HostVolume> volume(unsigned index) override;
+    ErrorOr<bool> removable(unsigned index) override;
+    ErrorOr<HostAllocation> allocation(unsigned index) override;
 
 private:
     struct Drive {
@@ -75,7 +78,7 @@ private:
         bool awaitingClaim = false;
         std::optional<BoundedQuery> query;
         std::optional<ErrorOr<MountAnswers>> answers;
-        std::optional<DiskFacts> diskFacts;
+        std::optional<ErrorOr<DiskFacts>> diskFacts;
         std::optional<ErrorOr<HostVolume>> volume;
     };
 
@@ -83,7 +86,7 @@ private:
     void startQuery(Drive& drive, Claim claim);
     void awaitClaim(const Drive& wanted);
     const ErrorOr<MountAnswers>& answersOf(Drive& drive);
-    const DiskFacts& diskFactsOf(Drive& drive);
+    const ErrorOr<DiskFacts>& diskFactsOf(Drive& drive);
     ErrorOr<HostVolume> findVolume(Drive& drive);
     VolumeFacts probeDevice(const Drive& drive);
 
@@ -254,7 +257,7 @@ const ErrorOr<MountAnswers>& LinuxDriveModel::answersOf(Drive& drive)
     return *drive.answers;
 }
 
-const DiskFacts& LinuxDriveModel::diskFactsOf(Drive& drive)
+const ErrorOr<DiskFacts>& LinuxDriveModel::diskFactsOf(Drive& drive)
 {
     // Drives on one device (subvolumes of one btrfs) share its disk: it is read once.
     for (const auto& other : drives_) {
@@ -268,20 +271,16 @@ const DiskFacts& LinuxDriveModel::diskFactsOf(Drive& drive)
     return *drive.diskFacts;
 }
 
-int LinuxDriveModel::volume(unsigned index, HostVolume& answer)
+ErrorOr<HostVolume> LinuxDriveModel::volume(unsigned index)
 {
     Drive* drive = find(index);
     if (drive == nullptr) {
-        return ENODEV;
+        return noDrive;
     }
     if (!drive->volume) {
         drive->volume = findVolume(*drive);
     }
-    if (drive->volume->isError()) {
-        return drive->volume->error().code;
-    }
-    answer = drive->volume->value();
-    return 0;
+    return *drive->volume;
 }
 
 ErrorOr<HostVolume> LinuxDriveModel::findVolume(Drive& drive)
@@ -340,42 +339,47 @@ VolumeFacts LinuxDriveModel::probeDevice(const Drive& drive)
     return probeVolumeWithin(drive.device, std::chrono::steady_clock::now() + queryBound, reaper_, claim);
 }
 
-int LinuxDriveModel::removable(unsigned index, bool& answer)
+ErrorOr<bool> LinuxDriveModel::removable(unsigned index)
 {
     Drive* drive = find(index);
     if (drive == nullptr) {
-        return ENODEV;
+        return noDrive;
     }
     if (drive->device == 0) {
-        answer = false;
-        return 0;
+        return false;
     }
-    const DiskFacts& facts = diskFactsOf(*drive);
-    if (facts.error != 0) {
-        return facts.error;
+    const auto& facts = diskFactsOf(*drive);
+    if (facts.isError()) {
+        return facts.error();
     }
-    answer = facts.removable;
-    return 0;
+    return facts.value().removable;
 }
 
-int LinuxDriveModel::allocation(unsigned index, HostAllocation& answer)
+ErrorOr<HostAllocation> LinuxDriveModel::allocation(unsigned index)
 {
     Drive* drive = find(index);
     if (drive == nullptr) {
-        return ENODEV;
+        return noDrive;
     }
     const auto& answers = answersOf(*drive);
     if (answers.isError()) {
-        return answers.error().code;
+        return answers.error();
     }
     if (answers.value().statError != 0) {
-        return answers.value().statError;
+        return Error{"fstatfs", answers.value().statError};
     }
-    answer.unitBytes = answers.value().unitBytes;
-    answer.totalUnits = answers.value().totalUnits;
-    answer.availableUnits = answers.value().availableUnits;
-    answer.sectorSize = drive->device != 0 ? diskFactsOf(*drive).sectorSize : 512;
-    return 0;
+    HostAllocation allocation;
+    allocation.unitBytes = answers.value().unitBytes;
+    allocation.totalUnits = answers.value().totalUnits;
+    allocation.availableUnits = answers.value().availableUnits;
+    // Where sysfs does not know the disk, its sectors count as 512 bytes.
+    if (drive->device != 0) {
+        const auto& facts = diskFactsOf(*drive);
+        if (!facts.isError()) {
+            allocation.sectorSize = facts.value().sectorSize;
+        }
+    }
+    return allocation;
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 
 namespace kestra::testing {
 
-// What one lettered drive is and how each query answers: 0 or an errno value.
+// What one lettered drive is and how each query answers: an errno value fails it.
 struct FakeHostDrive {
     linuxos::HostDrive drive;
     linuxos::HostVolume volume{};
@@ -39,34 +39,19 @@ public:
         return found == nullptr || found->drive.attach == linuxos::Attach::none ? nullptr : &found->drive;
     }
 
-    int volume(unsigned index, linuxos::HostVolume& answer) override
+    linuxos::ErrorOr<linuxos::HostVolume> volume(unsigned index) override
     {
-        const FakeHostDrive* found = find(index);
-        if (found == nullptr) {
-            return ENOENT;
-        }
-        answer = found->volume;
-        return found->volumeError;
+        return answer(index, &FakeHostDrive::volume, &FakeHostDrive::volumeError);
     }
 
-    int removable(unsigned index, bool& answer) override
+    linuxos::ErrorOr<bool> removable(unsigned index) override
     {
-        const FakeHostDrive* found = find(index);
-        if (found == nullptr) {
-            return ENOENT;
-        }
-        answer = found->removable;
-        return found->removableError;
+        return answer(index, &FakeHostDrive::removable, &FakeHostDrive::removableError);
     }
 
-    int allocation(unsigned index, linuxos::HostAllocation& answer) override
+    linuxos::ErrorOr<linuxos::HostAllocation> allocation(unsigned index) override
     {
-        const FakeHostDrive* found = find(index);
-        if (found == nullptr) {
-            return ENOENT;
-        }
-        answer = found->allocation;
-        return found->allocationError;
+        return answer(index, &FakeHostDrive::allocation, &FakeHostDrive::allocationError);
     }
 
 private:
@@ -74,6 +59,19 @@ private:
     {
         const auto found = drives.find(index);
         return found == drives.end() ? nullptr : &found->second;
+    }
+
+    template <typename T>
+    linuxos::ErrorOr<T> answer(unsigned index, T FakeHostDrive::*value, int FakeHostDrive::*error) const
+    {
+        const FakeHostDrive* found = find(index);
+        if (found == nullptr) {
+            return linuxos::Error{"fake", ENOENT};
+        }
+        if (found->*error != 0) {
+            return linuxos::Error{"fake", found->*error};
+        }
+        return found->*value;
     }
 };
 

@@ -5,7 +5,7 @@
 
 namespace kestra::linuxos {
 
-// A failed system call: which call, and its errno value.
+// A failure: the system call that failed, or the source that told of it, and its errno value.
 struct Error {
     const char* call = "";
     int code = 0;

@@ -39,17 +39,15 @@ ErrorOr<Attribute> readAttribute(int folder, const char* path)
 
 } // namespace
 
-DiskFacts readDiskFacts(dev_t device)
+ErrorOr<DiskFacts> readDiskFacts(dev_t device)
 {
-    DiskFacts facts;
     // Every name below is looked up from the device's folder: the path to it, a symbolic
     // link into /sys/devices, is walked once.
     char name[48];
     std::snprintf(name, sizeof name, "/sys/dev/block/%u:%u", major(device), minor(device));
     auto opened = openPathAt<SystemCalls>(AT_FDCWD, name, O_DIRECTORY);
     if (opened.isError()) {
-        facts.error = opened.error().code;
-        return facts;
+        return opened.error();
     }
     sys::FileDescriptor folder(opened.value());
 
@@ -63,9 +61,9 @@ DiskFacts readDiskFacts(dev_t device)
         removable = readAttribute(folder.get(), "../removable");
     }
     if (removable.isError()) {
-        facts.error = removable.error().code;
-        return facts;
+        return removable.error();
     }
+    DiskFacts facts;
     const Attribute& flag = removable.value();
     facts.removable = std::string_view(flag.text, flag.length).starts_with('1');
 

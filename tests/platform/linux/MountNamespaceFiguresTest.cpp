@@ -36,19 +36,19 @@ TEST_F(MountNamespaceTest, FuseNetworkShareIsARemoteDrive)
     EXPECT_EQ(drive->fsType, "fuse.sshfs");
     EXPECT_EQ(drive->source, "host:/export");
 
-    HostAllocation allocation;
-    ASSERT_EQ(model->allocation(*index, allocation), 0);
+    const auto figures = model->allocation(*index);
+    ASSERT_EQ(errorCode(figures), 0);
+    const HostAllocation& allocation = figures.value();
     EXPECT_EQ(allocation.unitBytes, 4096u);
     EXPECT_EQ(allocation.totalUnits, 25600u);
     EXPECT_EQ(allocation.availableUnits, 12000u);
     EXPECT_EQ(allocation.sectorSize, 512u);
     expectFiguresOfStatvfs(allocation, target);
 
-    bool removable = true;
-    EXPECT_EQ(model->removable(*index, removable), 0);
-    EXPECT_FALSE(removable);
-    HostVolume volume;
-    EXPECT_EQ(model->volume(*index, volume), ENODATA);
+    const auto removable = model->removable(*index);
+    ASSERT_EQ(errorCode(removable), 0);
+    EXPECT_FALSE(removable.value());
+    EXPECT_EQ(errorCode(model->volume(*index)), ENODATA);
     // Nothing was asked that would only give a label: over a network each question is a trip
     // to the server.
     EXPECT_EQ(readFileText("statfs-calls-opendir"), "");
@@ -77,14 +77,15 @@ TEST_F(MountNamespaceTest, VolumeUnmountedWhileASlowShareHoldsTheSurveyIsNotRead
         std::this_thread::sleep_for(300ms);
         umount2(later.c_str(), MNT_DETACH);
     });
-    HostAllocation allocation;
-    EXPECT_EQ(model->allocation(*slowIndex, allocation), 0);
-    EXPECT_EQ(allocation.totalUnits, 1000u);
+    const auto allocation = model->allocation(*slowIndex);
+    EXPECT_EQ(errorCode(allocation), 0);
+    if (!allocation.isError()) {
+        EXPECT_EQ(allocation.value().totalUnits, 1000u);
+    }
     unmount.join();
     // What lies under the mount point now is the root's: its figures must not be this drive's.
-    EXPECT_EQ(model->allocation(*laterIndex, allocation), ESTALE);
-    HostVolume volume;
-    EXPECT_EQ(model->volume(*laterIndex, volume), ESTALE);
+    EXPECT_EQ(errorCode(model->allocation(*laterIndex)), ESTALE);
+    EXPECT_EQ(errorCode(model->volume(*laterIndex)), ESTALE);
 }
 
 TEST_F(MountNamespaceTest, MountsGoneOrReplacedSinceTheTableWasReadAreNotReady)
@@ -115,16 +116,13 @@ TEST_F(MountNamespaceTest, MountsGoneOrReplacedSinceTheTableWasReadAreNotReady)
         SCOPED_TRACE(target);
         auto index = indexOf(*model, target);
         ASSERT_TRUE(index);
-        HostAllocation allocation;
-        EXPECT_EQ(model->allocation(*index, allocation), ESTALE);
-        HostVolume volume;
-        EXPECT_EQ(model->volume(*index, volume), ESTALE);
+        EXPECT_EQ(errorCode(model->allocation(*index)), ESTALE);
+        EXPECT_EQ(errorCode(model->volume(*index)), ESTALE);
     }
     // The volume that stayed is still asked through its table's mount.
     auto index = indexOf(*model, "/");
     ASSERT_TRUE(index);
-    HostAllocation allocation;
-    EXPECT_EQ(model->allocation(*index, allocation), 0);
+    EXPECT_EQ(errorCode(model->allocation(*index)), 0);
 }
 
 struct BlockCase {
@@ -153,8 +151,9 @@ TEST_F(MountNamespaceTest, EveryBlockSizeGivesExactFiguresAsTheKernelAnswersThem
         model->refresh();
         auto index = indexOf(*model, target);
         ASSERT_TRUE(index);
-        HostAllocation allocation;
-        ASSERT_EQ(model->allocation(*index, allocation), 0);
+        const auto figures = model->allocation(*index);
+        ASSERT_EQ(errorCode(figures), 0);
+        const HostAllocation& allocation = figures.value();
         expectFiguresOfStatvfs(allocation, target);
 
         const std::uint64_t capacity = std::uint64_t{kernel.f_frsize} * kernel.f_blocks;

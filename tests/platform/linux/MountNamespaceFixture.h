@@ -4,6 +4,7 @@
 // what a test mounts, serves over FUSE or attaches to a loop device is undone after it.
 #include "platform/linux/DriveModel.h"
 #include "platform/linux/query/QueryChild.h"
+#include "tests/support/ErrorCode.h"
 #include "tests/support/FuseShare.h"
 #include "tests/support/LoopVolume.h"
 
@@ -31,6 +32,7 @@
 namespace kestra::linuxos::mounttests {
 
 using namespace std::chrono_literals;
+using testing::errorCode;
 using testing::isMounted;
 using testing::startFuseServer;
 

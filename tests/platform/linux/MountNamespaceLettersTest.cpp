@@ -103,12 +103,12 @@ TEST_F(MountNamespaceTest, ChrootOfAPlainFolderHasTheRootAsC)
             if (drive == nullptr) {
                 return std::string("no C:");
             }
-            HostAllocation allocation;
-            const int result = model->allocation(2, allocation);
+            const auto answer = model->allocation(2);
+            const HostAllocation allocation = answer.isError() ? HostAllocation{} : answer.value();
             struct statvfs figures {};
             statvfs("/", &figures);
             const bool same = allocation.totalUnits == figures.f_blocks && allocation.unitBytes == figures.f_frsize;
-            return drive->mountPoint + " " + std::to_string(result) + " " + (same ? "same" : "other") + " "
+            return drive->mountPoint + " " + std::to_string(errorCode(answer)) + " " + (same ? "same" : "other") + " "
                 + std::to_string(driveCount(*model));
         });
         EXPECT_EQ(text, "/ 0 same 1");
@@ -162,12 +162,16 @@ TEST_F(MountNamespaceTest, MountPointLongerThanPathMaxIsStillADrive)
     }
     EXPECT_TRUE(index) << "the mount point of " << target.size() << " bytes got no letter";
     if (index) {
-        HostAllocation allocation;
-        EXPECT_EQ(model->allocation(*index, allocation), 0);
-        EXPECT_GT(allocation.totalUnits, 0u);
-        HostVolume volume;
-        EXPECT_EQ(model->volume(*index, volume), 0);
-        EXPECT_EQ(volume.label, "LONGPATH");
+        const auto allocation = model->allocation(*index);
+        EXPECT_EQ(errorCode(allocation), 0);
+        if (!allocation.isError()) {
+            EXPECT_GT(allocation.value().totalUnits, 0u);
+        }
+        const auto volume = model->volume(*index);
+        EXPECT_EQ(errorCode(volume), 0);
+        if (!volume.isError()) {
+            EXPECT_EQ(volume.value().label, "LONGPATH");
+        }
     }
     model.reset();
     EXPECT_TRUE(inParent([&] { return umount2(leaf.c_str(), MNT_DETACH) == 0; }));

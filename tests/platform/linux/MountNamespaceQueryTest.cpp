@@ -46,13 +46,11 @@ TEST_F(MountNamespaceTest, StuckDriveFailsOnceWithinTheBoundAndTheProgramStillEn
         expectQueryChildrenSince(before, 1);
         const bool asExpected = !::testing::Test::HasFailure();
         auto index = indexOf(*model, target);
-        HostAllocation allocation;
-        HostVolume volume;
         const auto start = std::chrono::steady_clock::now();
-        int first = index ? model->allocation(*index, allocation) : -1;
-        int label = index ? model->volume(*index, volume) : -1;
+        int first = index ? errorCode(model->allocation(*index)) : -1;
+        int label = index ? errorCode(model->volume(*index)) : -1;
         model->refresh();
-        int again = index ? model->allocation(*index, allocation) : -1;
+        int again = index ? errorCode(model->allocation(*index)) : -1;
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
                                                                                   - start);
         std::printf("%s %d %d %d %s\n%lld\n", index ? model->drive(*index)->fsType.c_str() : "none", first, label,
@@ -163,8 +161,7 @@ TEST_F(MountNamespaceTest, NeverAnsweringShareWaitsOnceAcrossRuns)
         auto model = makeLinuxDriveModel();
         model->refresh();
         auto index = indexOf(*model, target);
-        HostAllocation allocation;
-        const int result = index ? model->allocation(*index, allocation) : -1;
+        const int result = index ? errorCode(model->allocation(*index)) : -1;
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
                                                                                 - start);
         return std::to_string(result) + " " + std::to_string(took.count());
@@ -214,13 +211,12 @@ TEST_F(MountNamespaceTest, RefreshAsksAgainOnceTheWaitingQueryHasEnded)
     model->refresh();
     auto index = indexOf(*model, target);
     ASSERT_TRUE(index);
-    HostAllocation allocation;
-    EXPECT_EQ(model->allocation(*index, allocation), ETIMEDOUT);
+    EXPECT_EQ(errorCode(model->allocation(*index)), ETIMEDOUT);
     model->refresh();
-    EXPECT_EQ(model->allocation(*index, allocation), EALREADY);
+    EXPECT_EQ(errorCode(model->allocation(*index)), EALREADY);
     stopServersAndAwaitTheirQueries(queries);
     model->refresh();
-    EXPECT_EQ(model->allocation(*index, allocation), ENOTCONN);
+    EXPECT_EQ(errorCode(model->allocation(*index)), ENOTCONN);
 }
 
 // However many shares are dead, a survey waits one bound for them in all.
@@ -241,8 +237,7 @@ TEST_F(MountNamespaceTest, ThreeDeadSharesTakeOneBound)
         SCOPED_TRACE(target);
         auto index = indexOf(*model, target);
         ASSERT_TRUE(index);
-        HostAllocation allocation;
-        EXPECT_EQ(model->allocation(*index, allocation), ETIMEDOUT);
+        EXPECT_EQ(errorCode(model->allocation(*index)), ETIMEDOUT);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * queryBound);
     EXPECT_EQ(claimEntries(queries).size(), 3u);

@@ -62,19 +62,19 @@ TEST_F(MountNamespaceTest, LoopImagesAnswerTypeLabelSerialAndFigures)
         EXPECT_EQ(drive->fsType, image.fsType);
         EXPECT_TRUE(drive->source.starts_with("/dev/loop")) << drive->source;
 
-        HostVolume volume;
-        ASSERT_EQ(model->volume(*index, volume), 0);
-        EXPECT_EQ(volume.label, image.label);
-        EXPECT_EQ(volume.serial, image.serial);
+        const auto volume = model->volume(*index);
+        ASSERT_EQ(errorCode(volume), 0);
+        EXPECT_EQ(volume.value().label, image.label);
+        EXPECT_EQ(volume.value().serial, image.serial);
 
-        bool removable = true;
-        ASSERT_EQ(model->removable(*index, removable), 0);
-        EXPECT_FALSE(removable);
+        const auto removable = model->removable(*index);
+        ASSERT_EQ(errorCode(removable), 0);
+        EXPECT_FALSE(removable.value());
 
-        HostAllocation allocation;
-        ASSERT_EQ(model->allocation(*index, allocation), 0);
-        EXPECT_EQ(allocation.sectorSize, 512u);
-        expectFiguresOfStatvfs(allocation, target);
+        const auto allocation = model->allocation(*index);
+        ASSERT_EQ(errorCode(allocation), 0);
+        EXPECT_EQ(allocation.value().sectorSize, 512u);
+        expectFiguresOfStatvfs(allocation.value(), target);
     }
 }
 
@@ -93,11 +93,11 @@ TEST_F(MountNamespaceTest, TwoKilobyteSectorsMarkACdDrive)
     model->refresh();
     auto index = indexOf(*model, target);
     ASSERT_TRUE(index);
-    HostAllocation allocation;
-    ASSERT_EQ(model->allocation(*index, allocation), 0);
-    EXPECT_EQ(allocation.sectorSize, 2048u);
-    expectFiguresOfStatvfs(allocation, target);
-    EXPECT_EQ(fitAllocation(allocation, 0xFFFF).bytesPerSector, 2048u);
+    const auto allocation = model->allocation(*index);
+    ASSERT_EQ(errorCode(allocation), 0);
+    EXPECT_EQ(allocation.value().sectorSize, 2048u);
+    expectFiguresOfStatvfs(allocation.value(), target);
+    EXPECT_EQ(fitAllocation(allocation.value(), 0xFFFF).bytesPerSector, 2048u);
 }
 
 // A disk of 2048-byte sectors with one partition: the partition's attributes are its disk's,
@@ -128,13 +128,14 @@ TEST_F(MountNamespaceTest, PartitionHasTheRemovableAndSectorSizeOfItsDisk)
     for (const std::string& device : {loop, partition}) {
         SCOPED_TRACE(device);
         ASSERT_EQ(stat(device.c_str(), &node), 0);
-        const DiskFacts facts = readDiskFacts(node.st_rdev);
-        EXPECT_EQ(facts.error, 0);
+        const auto read = readDiskFacts(node.st_rdev);
+        ASSERT_EQ(errorCode(read), 0);
+        const DiskFacts& facts = read.value();
         EXPECT_EQ(std::to_string(facts.sectorSize) + (facts.removable ? " 1" : " 0"),
                   output("lsblk -dno LOG-SEC,RM " + device + " | awk '{ print $1, $2 }'"));
         EXPECT_EQ(facts.sectorSize, 2048u);
     }
-    EXPECT_EQ(readDiskFacts(makedev(4095, 1048575)).error, ENOENT);
+    EXPECT_EQ(errorCode(readDiskFacts(makedev(4095, 1048575))), ENOENT);
 
     ASSERT_EQ(run("mkfs.ext4 -q -F -L PARTED " + partition), 0);
     const std::string target = makeDir("parted");
@@ -143,12 +144,12 @@ TEST_F(MountNamespaceTest, PartitionHasTheRemovableAndSectorSizeOfItsDisk)
     model->refresh();
     auto index = indexOf(*model, target);
     ASSERT_TRUE(index);
-    bool removable = true;
-    ASSERT_EQ(model->removable(*index, removable), 0);
-    EXPECT_FALSE(removable);
-    HostAllocation allocation;
-    ASSERT_EQ(model->allocation(*index, allocation), 0);
-    EXPECT_EQ(allocation.sectorSize, 2048u);
+    const auto removable = model->removable(*index);
+    ASSERT_EQ(errorCode(removable), 0);
+    EXPECT_FALSE(removable.value());
+    const auto allocation = model->allocation(*index);
+    ASSERT_EQ(errorCode(allocation), 0);
+    EXPECT_EQ(allocation.value().sectorSize, 2048u);
 }
 
 struct UdevCase {
@@ -209,8 +210,12 @@ TEST_F(MountNamespaceTest, WithoutTheKernelsIdsUdevAnswersBeforeLibblkid)
             auto model = makeLinuxDriveModel();
             model->refresh();
             auto index = indexOf(*model, target);
-            HostVolume volume;
-            const int result = index ? model->volume(*index, volume) : -1;
+            if (!index) {
+                return std::string("no letter");
+            }
+            const auto answer = model->volume(*index);
+            const HostVolume volume = answer.isError() ? HostVolume{} : answer.value();
+            const int result = errorCode(answer);
             const bool opened = dlopen("libblkid.so.1", RTLD_LAZY | RTLD_NOLOAD) != nullptr;
             return std::to_string(result) + " " + volume.label + " " + std::to_string(volume.serial.value_or(0)) + " "
                 + (opened ? "opened" : "closed");
@@ -256,10 +261,8 @@ TEST_F(MountNamespaceTest, VolumeOnADiskThatStoppedAnsweringIsAskedWithinTheBoun
             auto model = makeLinuxDriveModel();
             model->refresh();
             auto index = indexOf(*model, target);
-            HostVolume volume;
-            HostAllocation allocation;
-            const int result = index ? model->volume(*index, volume) : -1;
-            const int figures = index ? model->allocation(*index, allocation) : -1;
+            const int result = index ? errorCode(model->volume(*index)) : -1;
+            const int figures = index ? errorCode(model->allocation(*index)) : -1;
             const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
                                                                                     - start);
             text = std::to_string(result) + " " + std::to_string(figures) + " " + std::to_string(took.count());

@@ -3,6 +3,7 @@
 #include "platform/linux/query/WaitingQueries.h"
 #include "platform/linux/DriveModel.h"
 #include "platform/linux/query/BoundedQuery.h"
+#include "tests/support/ErrorCode.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ namespace kestra::linuxos {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::errorCode;
 
 class WaitingQueriesTest : public ::testing::Test {
 protected:
@@ -95,8 +97,7 @@ TEST_F(WaitingQueriesTest, EveryQueryOfASurveyHasTheSurveysDeadline)
     for (int share = 0; share < 3; ++share) {
         const unsigned index = indexOf(*model, std::string("/nonexistent/kestra/") + static_cast<char>('a' + share));
         ASSERT_NE(index, 0u);
-        HostAllocation allocation;
-        results[share] = model->allocation(index, allocation);
+        results[share] = errorCode(model->allocation(index));
     }
     const auto took = std::chrono::steady_clock::now() - start;
     letGo.join();

@@ -1,5 +1,5 @@
 #include "platform/linux/volumes/BlockDevices.h"
-#include "tests/platform/linux/UdevLibrary.h"
+#include "tests/platform/linux/volumes/UdevLibrary.h"
 #include "tests/support/LoopVolume.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tests/platform/linux/UdevLibrary.h"
+#include "tests/platform/linux/volumes/UdevLibrary.h"
 
 #include "platform/dl/LateLibrary.h"
 

@@ -1,6 +1,6 @@
 #include "platform/linux/mounts/MountTable.h"
 
-#include "tests/platform/linux/LibmountOracle.h"
+#include "tests/platform/linux/mounts/LibmountOracle.h"
 
 #include <gtest/gtest.h>
 
