@@ -1,4 +1,5 @@
 #include "platform/linux/DriveModel.h"
+#include "tests/support/ErrorCode.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +58,7 @@ TEST(AllocationBytes, ExactUpToTheLargestCount)
     };
     for (const BytesCase& c : cases) {
         const auto bytes = allocationBytes(c.allocation);
-        EXPECT_EQ(bytes.isError() ? bytes.error().code : 0, c.result)
-            << c.allocation.unitBytes << " x " << c.allocation.totalUnits;
+        EXPECT_EQ(testing::errorCode(bytes), c.result) << c.allocation.unitBytes << " x " << c.allocation.totalUnits;
         if (c.result == 0 && !bytes.isError()) {
             EXPECT_EQ(bytes.value().total, c.total) << c.allocation.unitBytes << " x " << c.allocation.totalUnits;
             EXPECT_EQ(bytes.value().available, c.available)
