@@ -47,8 +47,9 @@ private:
 // keeps it, and removes it when the query ends.
 class WaitingQueries {
 public:
-    // The folder is found or made by the first claim: a machine with only local drives never
-    // looks for it. Where no place is safely ours, nothing is tracked.
+    // The folder is found or made by the first claim: a survey whose drives all answer at once
+    // (local block devices that the kernel or udev names) never looks for it. Where no place is
+    // safely ours, nothing is tracked.
     WaitingQueries() = default;
 
     // How often a run looks again at a claim that is being asked now.

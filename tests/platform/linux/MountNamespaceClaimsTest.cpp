@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace kestra::linuxos::mounttests {
@@ -70,14 +71,53 @@ TEST_F(MountNamespaceTest, OrdinaryUserWaitsForADeadShareOnce)
     EXPECT_TRUE(claimEntries("/dev/shm/kestra-65534").empty());
 }
 
-// A machine of local drives only asks nothing that could wait: no place for claims is made.
+// A machine whose drives all answer at once asks nothing that could wait: no place for claims is
+// looked for. The survey runs as an ordinary user in a chroot to one local volume, whose label and
+// UUID the kernel tells, or else udev's record, as on an installed system; the machine's own
+// drives (an overlay root, a kernel without the ioctls) would be asked by a child.
 TEST_F(MountNamespaceTest, OnlyLocalDrivesMakeNoPlaceForClaims)
 {
-    ASSERT_NO_FATAL_FAILURE(usePrivateClaimPlaces());
-    const std::string report = reportAsOrdinaryUser(dir_);
-    EXPECT_NE(report.find("  C:"), std::string::npos) << report;
-    for (const char* place : {"/dev/shm/kestra-65534", "/tmp/kestra-65534"}) {
-        EXPECT_FALSE(std::filesystem::exists(place)) << place;
+    const std::string root = makeDir("local");
+    const std::string image = path("local.img");
+    const char* uuid = "1a2b3c4d-0000-4000-8000-000000000003";
+    ASSERT_EQ(run("truncate -s 32M " + image + " && mkfs.ext4 -q -F -L LOCAL -U " + uuid + " " + image), 0);
+    mountAt("-o loop " + image, root);
+    struct stat volume {};
+    ASSERT_EQ(stat(root.c_str(), &volume), 0);
+    for (const char* folder : {"/proc", "/run/udev/data", "/dev/shm", "/tmp"}) {
+        std::filesystem::create_directories(root + folder);
+    }
+    for (const char* shared : {"/dev/shm", "/tmp"}) {
+        ASSERT_EQ(chmod((root + shared).c_str(), 01777), 0);
+    }
+    std::ofstream(root + "/run/udev/data/b" + std::to_string(major(volume.st_dev)) + ":"
+                  + std::to_string(minor(volume.st_dev)))
+        << "E:ID_FS_LABEL=LOCAL\nE:ID_FS_LABEL_ENC=LOCAL\nE:ID_FS_UUID=" << uuid
+        << "\nE:ID_FS_TYPE=ext4\nE:ID_FS_USAGE=filesystem\n";
+    mountAt("-t proc proc", root + "/proc");
+    for (const bool kernelTells : {true, false}) {
+        SCOPED_TRACE(kernelTells ? "the kernel tells the label and UUID" : "the kernel tells neither");
+        const std::string text = runChild([&] {
+            if (!kernelTells && !refuseTheKernelsVolumeIds()) {
+                return std::string("no seccomp");
+            }
+            if (chroot(root.c_str()) != 0 || chdir("/") != 0 || setgid(65534) != 0 || setuid(65534) != 0
+                || unsetenv("XDG_RUNTIME_DIR") != 0) {
+                return std::string("no chroot");
+            }
+            auto model = makeLinuxDriveModel();
+            model->refresh();
+            const auto answer = model->volume(2);
+            std::string seen = model->drive(2) != nullptr ? model->drive(2)->mountPoint : "no C:";
+            seen += " " + (answer.isError() ? std::to_string(errorCode(answer)) : answer.value().label);
+            for (const char* place : {"/run/user/65534", "/dev/shm/kestra-65534", "/tmp/kestra-65534"}) {
+                if (std::filesystem::exists(place)) {
+                    seen += std::string(" ") + place;
+                }
+            }
+            return seen;
+        });
+        EXPECT_EQ(text, "/ LOCAL");
     }
 }
 

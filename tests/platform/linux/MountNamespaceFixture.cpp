@@ -1,15 +1,19 @@
 #include "tests/platform/linux/MountNamespaceFixture.h"
 
 #include "platform/linux/mounts/MountTable.h"
+#include "platform/linux/volumes/FsUuid.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include <linux/fs.h>
 #include <poll.h>
+#include <seccomp.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -110,6 +114,22 @@ void expectQueryChildrenSince(const QueryChildrenStarted& before, unsigned count
     const unsigned other = KESTRA_EXPECT_SHARED_CHILD ? now.copied - before.copied : now.shared - before.shared;
     EXPECT_GE(expected, count) << (KESTRA_EXPECT_SHARED_CHILD ? "children in shared memory" : "forked children");
     EXPECT_EQ(other, 0u) << (KESTRA_EXPECT_SHARED_CHILD ? "forked children" : "children in shared memory");
+}
+
+bool refuseTheKernelsVolumeIds()
+{
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    if (filter == nullptr) {
+        return false;
+    }
+    for (unsigned long request :
+         {static_cast<unsigned long>(FS_IOC_GETFSLABEL), static_cast<unsigned long>(FS_IOC_GETFSUUID)}) {
+        const scmp_arg_cmp isRequest{1, SCMP_CMP_EQ, request, 0};
+        seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOTTY), SCMP_SYS(ioctl), 1, isRequest);
+    }
+    const bool loaded = seccomp_load(filter) == 0;
+    seccomp_release(filter);
+    return loaded;
 }
 
 std::string reportAsOrdinaryUser(const std::string& folder)

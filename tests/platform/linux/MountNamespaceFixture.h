@@ -65,6 +65,10 @@ void expectQueryChildrenSince(const QueryChildrenStarted& before, unsigned count
 // folder nobody cannot enter (a home of mode 0700): nobody runs a copy in folder, which it can.
 std::string reportAsOrdinaryUser(const std::string& folder);
 
+// From here on this process and what it starts are answered no label and no UUID by the kernel,
+// as by one older than those ioctls; false where seccomp is refused.
+bool refuseTheKernelsVolumeIds();
+
 class MountNamespaceTest : public ::testing::Test {
 protected:
     void SetUp() override
