@@ -86,8 +86,8 @@ ErrorOr<Child> startQueryChild(const MountIdentity& mount, int answerFd, const C
         std::memcpy(task->claimName, claim.name(), sizeof task->claimName);
     }
     auto child = withEverySignalBlocked([&] { return startChild(*task, stack.value()); });
-    // A new child waits for this CPU until this process blocks. Given it now, it sends its query
-    // at once and the server answers while the local drives are asked.
+    // A new child started on this CPU waits there until this process blocks. Given the CPU now, it
+    // sends its query at once and the server answers while the local drives are asked.
     sched_yield();
     return child;
 }
