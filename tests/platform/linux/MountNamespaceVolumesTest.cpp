@@ -17,9 +17,7 @@
 #include <string>
 
 #include <dlfcn.h>
-#include <linux/fs.h>
 #include <poll.h>
-#include <seccomp.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -197,16 +195,9 @@ TEST_F(MountNamespaceTest, WithoutTheKernelsIdsUdevAnswersBeforeLibblkid)
             std::ofstream(record) << each.record;
         }
         const std::string text = runChild([&] {
-            scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
-            for (unsigned long request :
-                 {static_cast<unsigned long>(FS_IOC_GETFSLABEL), static_cast<unsigned long>(FS_IOC_GETFSUUID)}) {
-                const scmp_arg_cmp isRequest{1, SCMP_CMP_EQ, request, 0};
-                seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOTTY), SCMP_SYS(ioctl), 1, isRequest);
-            }
-            if (seccomp_load(filter) != 0) {
+            if (!refuseTheKernelsVolumeIds()) {
                 return std::string("no seccomp");
             }
-            seccomp_release(filter);
             auto model = makeLinuxDriveModel();
             model->refresh();
             auto index = indexOf(*model, target);
@@ -249,14 +240,8 @@ TEST_F(MountNamespaceTest, VolumeOnADiskThatStoppedAnsweringIsAskedWithinTheBoun
     ASSERT_NE(program, -1);
     if (program == 0) {
         close(report[0]);
-        scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
-        for (unsigned long request :
-             {static_cast<unsigned long>(FS_IOC_GETFSLABEL), static_cast<unsigned long>(FS_IOC_GETFSUUID)}) {
-            const scmp_arg_cmp isRequest{1, SCMP_CMP_EQ, request, 0};
-            seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOTTY), SCMP_SYS(ioctl), 1, isRequest);
-        }
         std::string text = "no seccomp";
-        if (seccomp_load(filter) == 0) {
+        if (refuseTheKernelsVolumeIds()) {
             const auto start = std::chrono::steady_clock::now();
             auto model = makeLinuxDriveModel();
             model->refresh();
