@@ -101,12 +101,17 @@ InfoRequest infoRequest(int argumentCount, const char* const* arguments)
     return InfoRequest::none;
 }
 
+std::string_view programVersion()
+{
+    return KESTRA_VERSION;
+}
+
 void answerInfoRequest(InfoRequest request, const MessageTable& table, std::string_view commandName)
 {
     if (request == InfoRequest::usage) {
         printUsage(table);
     } else if (request == InfoRequest::version) {
-        writeOutput(stdout, std::string(commandName) + " " + KESTRA_VERSION + "\n");
+        writeOutput(stdout, std::string(commandName) + " " + std::string(programVersion()) + "\n");
         flushOutput(stdout);
     }
 }

@@ -26,4 +26,7 @@ InfoRequest infoRequest(int argumentCount, const char* const* arguments);
 // Writes the answer to standard output: the usage text of table, or "commandName version".
 void answerInfoRequest(InfoRequest request, const MessageTable& table, std::string_view commandName);
 
+// The project's version, as --version and the document for scripts give it.
+std::string_view programVersion();
+
 } // namespace kestra

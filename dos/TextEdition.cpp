@@ -84,19 +84,28 @@ bool toldSurveyFailure(TextRun& run, const TextPlatform& platform, std::string_v
     return true;
 }
 
+// The survey and its totals; false when it could see no drive, which has been told.
+bool surveyed(TextRun& run, const TextPlatform& platform, std::string_view name)
+{
+    surveyDrives(*run.survey, platform.services);
+    if (toldSurveyFailure(run, platform, name)) {
+        return false;
+    }
+    computeTotals(*run.math, *run.survey);
+    return true;
+}
+
 // The document for scripts in place of the report; the survey is timed with its totals.
 int writeDocument(TextRun& run, const TextPlatform& platform, std::string_view name)
 {
     const auto begun = std::chrono::steady_clock::now();
-    surveyDrives(*run.survey, platform.services);
-    if (toldSurveyFailure(run, platform, name)) {
+    if (!surveyed(run, platform, name)) {
         return 1;
     }
-    computeTotals(*run.math, *run.survey);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
     writeOutput(stdout,
                 composeJsonReport(*run.survey, *run.math, platform.details,
-                                  {KESTRA_VERSION, static_cast<std::uint64_t>(took.count())}));
+                                  {programVersion(), static_cast<std::uint64_t>(took.count())}));
     destroyObjects(run, RunEnd::afterReport);
     return finishOutput(name);
 }
@@ -125,11 +134,9 @@ int runTextEdition(const TextEditionStart& start, const TextPlatform& platform, 
     // A terminal shows names as its locale's character set allows: UTF-8, or a '?' for each
     // character beyond ASCII. The locale is asked only of a name that holds such a character.
     run.survey->namesCharset = screen != nullptr ? screen->namesCharset() : NamesCharset(platform.plainCharset);
-    surveyDrives(*run.survey, platform.services);
-    if (toldSurveyFailure(run, platform, name)) {
+    if (!surveyed(run, platform, name)) {
         return 1;
     }
-    computeTotals(*run.math, *run.survey);
     fillReport(*run.survey, *run.math, screen.get(), stdout);
     screen.reset();
     destroyObjects(run, RunEnd::afterReport);

@@ -3,7 +3,7 @@
 #include "report/NumberText.h"
 #include "report/ReportLayout.h"
 
-#include <cstring>
+#include <algorithm>
 #include <string_view>
 
 namespace kestra {

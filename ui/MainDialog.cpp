@@ -25,7 +25,7 @@ constexpr std::uint32_t titleEntry = 6;
 constexpr std::size_t switchTitleLength = 30;
 // Posted when the mount table has changed: the window follows the machine as Refresh would.
 constexpr ULONG WM_MOUNTTABLECHANGED = WM_USER;
-// Posted by the first survey when it could see no drive: the box waits for the window it is over.
+// Posted by a survey that could see no drive: the box waits for the window it is over.
 constexpr ULONG WM_TELLSURVEYFAILURE = WM_USER + 1;
 constexpr ULONG surveyFailureBoxId = 1;
 

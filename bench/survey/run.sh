@@ -4,9 +4,10 @@
 # device with 2048-byte sectors, squashfs, a bind mount and a FUSE share posing as sshfs.
 # There it times `kestdos /T` against `df -B1` and the floor program (bench/floor: the mount
 # table read, the same mounts asked, a line printed each) in one paired run (hyperfine, rounds of
-# the three side by side), and compares their peak memory (/usr/bin/time -f %M); again without the kernel's label and UUID answers; again
-# with 2,000 and with 10,000 extra tmpfs mounts; last, the windowed start against a bare Qt
-# dialog (bench/window/run.sh). Needs root (unshare -m, losetup, mount).
+# the three side by side), and compares their peak memory (/usr/bin/time -f %M); then kestdos
+# against df again without the kernel's label and UUID answers, and with 2,000 and with 10,000
+# extra tmpfs mounts; last, the windowed start against a Qt dialog of the same size with a label
+# and a button (bench/window/run.sh). Needs root (unshare -m, losetup, mount).
 #   bench/survey/run.sh [BUILD_DIR]     (default: build-bench, configured and built here)
 #   bench/survey/run.sh BUILD_DIR COMMAND...   runs COMMAND on that machine instead (to profile)
 set -euo pipefail
@@ -14,9 +15,9 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build-bench}
 
 if [ "${KESTRA_BENCH_NAMESPACE:-}" != 1 ]; then
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRA_UNINSTRUMENTED=ON >/dev/null
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRA_UNINSTRUMENTED=ON >/dev/null
   cmake --build "$build" -j8 --target kestdos kestra_bench_survey kestra_bench_without_kernel_ids \
-    kestra_bench_floor kestra_test_fuse_share kestra_window_bench >/dev/null
+    kestra_bench_floor kestra_test_fuse_share >/dev/null
   build=$(cd "$build" && pwd)
   shift $(($# > 0 ? 1 : 0))
   exec unshare -m env KESTRA_BENCH_NAMESPACE=1 "$0" "$build" "$@"
@@ -164,6 +165,16 @@ if [ $# -gt 0 ]; then
   exit
 fi
 
+# awk's sort of list[1..count] in place, and the middle of a sorted list.
+sortAwk='
+function sortList(list, count,   i, j, t) {
+  for (i = 2; i <= count; i++)
+    for (j = i; j > 1 && list[j - 1] > list[j]; j--) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
+}
+function middle(list, count) { return count % 2 ? list[(count + 1) / 2] : (list[count / 2] + list[count / 2 + 1]) / 2 }
+function median(list, count) { sortList(list, count); return middle(list, count) }
+'
+
 # Rounds of hyperfine, each timing the pair of commands side by side, so that a change in the
 # machine's load falls on both; the figure is the median of the rounds' ratios.
 timeRatio() {
@@ -172,12 +183,7 @@ timeRatio() {
     hyperfine -N --style none --warmup 10 --runs 40 --export-csv "$work/$name-$round.csv" "$first" "$second" \
       >/dev/null 2>&1
   done
-  awk -F, '
-    function median(list, count,   i, j, t) {
-      for (i = 2; i <= count; i++)
-        for (j = i; j > 1 && list[j - 1] > list[j]; j--) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
-      return count % 2 ? list[(count + 1) / 2] : (list[count / 2] + list[count / 2 + 1]) / 2
-    }
+  awk -F, "$sortAwk"'
     FNR == 2 { first[++rounds] = $4 * 1000 }
     FNR == 3 { second[rounds] = $4 * 1000; ratio[rounds] = first[rounds] / second[rounds] }
     END { printf "%.3f %.3f %.2f\n", median(first, rounds), median(second, rounds), median(ratio, rounds) }
@@ -191,12 +197,10 @@ threeWay() {
   for round in $(seq 1 9); do
     hyperfine -N --style none --warmup 10 --runs 40 --export-csv "$work/three-$round.csv" "$@" >/dev/null 2>&1
   done
-  awk -F, '
-    function spread(name, list, count,   i, j, t, middle) {
-      for (i = 2; i <= count; i++)
-        for (j = i; j > 1 && list[j - 1] > list[j]; j--) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
-      middle = count % 2 ? list[(count + 1) / 2] : (list[count / 2] + list[count / 2 + 1]) / 2
-      printf "%-14s %.2f  (min %.2f, max %.2f)\n", name, middle, list[1], list[count]
+  awk -F, "$sortAwk"'
+    function spread(name, list, count) {
+      sortList(list, count)
+      printf "%-14s %.2f  (min %.2f, max %.2f)\n", name, middle(list, count), list[1], list[count]
     }
     FNR == 2 { k = $4; rounds++ }
     FNR == 3 { d = $4 }
@@ -220,34 +224,36 @@ peak() {
   for _ in $(seq 1 21); do /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; done | sort -n | sed -n 11p
 }
 
+# kestdos /T against df -B1 in rounds of their own.
 report() {
-  local name=$1 timeGoal=$2 memoryGoal=$3 prefix=${4:-}
+  local name=$1 timeGoal=$2 prefix=${3:-}
   read -r kestdosMs dfMs ratio < <(timeRatio "$name" "$prefix$kestdos /T" "${prefix}df -B1")
-  local kestdosKb dfKb
-  kestdosKb=$(peak $prefix "$kestdos" /T)
-  dfKb=$(peak $prefix df -B1)
-  printf '%-22s time %6.3f ms vs df -B1 %7.3f ms: %s (goal <= %s)' "$name" "$kestdosMs" "$dfMs" "$ratio" "$timeGoal"
-  if [ -n "$memoryGoal" ]; then
-    printf '; peak memory %5d KB vs %5d KB: %s (goal <= %s)' "$kestdosKb" "$dfKb" \
-      "$(awk -v a="$kestdosKb" -v b="$dfKb" 'BEGIN { printf "%.2f", a / b }')" "$memoryGoal"
-  fi
-  printf '\n'
+  printf '%-22s time %6.3f ms vs df -B1 %7.3f ms: %s (goal <= %s)\n' "$name" "$kestdosMs" "$dfMs" "$ratio" "$timeGoal"
+}
+
+memory() {
+  local goal=$1 kestdosKb dfKb
+  kestdosKb=$(peak "$kestdos" /T)
+  dfKb=$(peak df -B1)
+  printf '%-22s %5d KB vs df -B1 %5d KB: %s (goal <= %s)\n' "peak memory" "$kestdosKb" "$dfKb" \
+    "$(awk -v a="$kestdosKb" -v b="$dfKb" 'BEGIN { printf "%.2f", a / b }')" "$goal"
 }
 
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), Linux $(uname -r)"
 echo "drives kestdos /T shows: $("$kestdos" /T | grep -c '^  [C-Z]:')  mount table lines: $(wc -l </proc/self/mountinfo)"
 mapfile -t points < <(letteredPoints)
 floorCommand="$floor"
-for point in "${points[@]}"; do floorCommand+=" $point"; done
+# Quoted as hyperfine splits a command: a mount point may hold a blank.
+for point in "${points[@]}"; do floorCommand+=" $(printf '%q' "$point")"; done
 threeWay "$kestdos /T" "df -B1" "$floorCommand"
-report "machine" 1.0 1.2
-report "without kernel ids" 1.3 "" "$withoutIds "
+memory 1.2
+report "without kernel ids" 1.3 "$withoutIds "
 read -r tableMs _ tableRatio < <(timeRatio table "$survey --table-only" "df -B1")
 printf '%-22s %.3f ms: %s of df -B1 (the least a survey costs)\n' "mount table alone" "$tableMs" "$tableRatio"
 
 for count in 2000 10000; do
   addMounts "$count"
-  report "+$count tmpfs" "$([ "$count" = 2000 ] && echo 0.4 || echo 0.3)" ""
+  report "+$count tmpfs" "$([ "$count" = 2000 ] && echo 0.4 || echo 0.3)"
 done
 umount -l "$work/many"
 

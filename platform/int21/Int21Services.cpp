@@ -73,6 +73,26 @@ std::uint32_t clampedProduct(std::uint32_t count, std::uint32_t sectorsPerUnit)
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{count} * sectorsPerUnit, 0xFFFFFFFF));
 }
 
+// What the drive model's error (an errno value) tells of why a drive is not ready.
+NotReady notReadyOf(int error)
+{
+    switch (error) {
+    case ETIMEDOUT:
+        return NotReady::timedOut;
+    case EALREADY:
+        return NotReady::stillWaiting;
+    // What lies at the mount point is not the mount the table named, or nothing is there.
+    case ESTALE:
+    case ENOENT:
+        return NotReady::gone;
+    // More bytes than 64 bits hold.
+    case EOVERFLOW:
+        return NotReady::tooLarge;
+    default:
+        return NotReady::noAnswer;
+    }
+}
+
 } // namespace
 
 Int21Services::Int21Services(std::unique_ptr<linuxos::DriveModel> model)
@@ -309,25 +329,6 @@ bool Int21Services::driveDetails(char letter, DriveDetails& details)
         details.serial = volume.value().serial;
     }
     return true;
-}
-
-NotReady notReadyOf(int error)
-{
-    switch (error) {
-    case ETIMEDOUT:
-        return NotReady::timedOut;
-    case EALREADY:
-        return NotReady::stillWaiting;
-    // What lies at the mount point is not the mount the table named, or nothing is there.
-    case ESTALE:
-    case ENOENT:
-        return NotReady::gone;
-    // More bytes than 64 bits hold.
-    case EOVERFLOW:
-        return NotReady::tooLarge;
-    default:
-        return NotReady::noAnswer;
-    }
 }
 
 std::unique_ptr<Int21Services> makeDosServices()

@@ -38,9 +38,6 @@ private:
     FindBuffer* transferArea_ = nullptr;
 };
 
-// What the drive model's error (an errno value) tells of why a drive is not ready.
-NotReady notReadyOf(int error);
-
 // The services on the machine's own drives.
 std::unique_ptr<Int21Services> makeDosServices();
 

@@ -1,4 +1,5 @@
 #include "platform/pm/CellText.h"
+#include "report/CharacterWidth.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -6,9 +7,6 @@
 #include <QRect>
 
 #include <algorithm>
-#include <clocale>
-#include <cwchar>
-#include <locale.h>
 
 namespace kestra::pm {
 namespace {
@@ -16,21 +14,11 @@ namespace {
 constexpr char32_t firstStrongIsolate = 0x2068;
 constexpr char32_t popDirectionalIsolate = 0x2069;
 
-// The cells of a character as a UTF-8 terminal gives them, whatever the program's own locale.
+// The cells of a character by the rule the core pads its lines with, so that columns stay where
+// the composed line put them.
 int cellsOf(char32_t character)
 {
-    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-    if (character < 0x80) {
-        return 1;
-    }
-    if (utf8 == nullptr) {
-        return 1;
-    }
-    const locale_t before = uselocale(utf8);
-    const int cells = wcwidth(static_cast<wchar_t>(character));
-    uselocale(before);
-    // A character no terminal can print still holds its place.
-    return cells < 0 ? 1 : cells;
+    return characterColumns(character);
 }
 
 CellRun& runFor(std::vector<CellRun>& runs, int cell, bool isolated)

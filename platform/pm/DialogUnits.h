@@ -24,8 +24,6 @@ public:
     DialogUnits narrowedTo(int cx, int width) const;
 
 private:
-    DialogUnits() = default;
-
     double xUnit_ = 1;
     double yUnit_ = 1;
 };

@@ -224,14 +224,12 @@ void parseLines(std::string_view text, MountTable& records)
     });
 }
 
-// Reads a file a block at a time and hands over its whole lines as they come; the start of a
-// line a read cut is moved to the front. The block grows only for a line longer than itself.
 // Only a regular file is read, and for the machine's own table only one of the proc file
 // system: anything else (a folder, a FIFO, a file mounted over it) could stand for any table,
 // or never end. Opened without blocking, so that a FIFO cannot hold the open.
 ErrorOr<sys::FileDescriptor> openTable(const char* path, TableSource source)
 {
-    auto opened = sys::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    auto opened = sys::open(path, O_RDONLY | O_NONBLOCK);
     if (opened.isError()) {
         return opened.error();
     }
@@ -258,6 +256,8 @@ ErrorOr<sys::FileDescriptor> openTable(const char* path, TableSource source)
     return file;
 }
 
+// Reads a file a block at a time and hands over its whole lines as they come; the start of a
+// line a read cut is moved to the front. The block grows only for a line longer than itself.
 template <typename Lines>
 ErrorOr<Done> readLines(const char* path, TableSource source, Lines lines)
 {

@@ -38,9 +38,6 @@ public:
     // answering.
     ErrorOr<MountAnswers> finish();
 
-    // Whether the child shares this process's memory.
-    bool sharesMemory() const { return child_.sharesMemory; }
-
 private:
     BoundedQuery(Child child, sys::FileDescriptor answers, std::chrono::steady_clock::time_point deadline,
                  ChildReaper& reaper, bool claimed);

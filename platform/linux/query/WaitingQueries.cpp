@@ -144,16 +144,6 @@ sys::FileDescriptor openEntry(int folder, const char* name)
     return {};
 }
 
-// Whether name still names the file entry is open on: its holder removes it on the way out,
-// and a lock on a removed file claims nothing.
-bool namesFile(int folder, const char* name, int entry)
-{
-    auto opened = sys::fstat(entry);
-    auto named = sys::statAt(folder, name, AT_SYMLINK_NOFOLLOW);
-    return !opened.isError() && !named.isError() && opened.value().st_dev == named.value().st_dev
-        && opened.value().st_ino == named.value().st_ino;
-}
-
 // The boot clock goes on through a suspend and is the same for every process: a stamp
 // written by one run is read by another.
 std::int64_t bootClock()
@@ -228,7 +218,8 @@ WaitingQueries::Found WaitingQueries::claim(int mountId, dev_t devno, std::chron
             return Found::untracked;
         }
         if (locked.value()) {
-            if (!namesFile(place, name, entry.get())) {
+            // A lock on a removed file claims nothing.
+            if (!namesFile<SystemCalls>(place, name, entry.get())) {
                 // Its holder removed it between our open and our lock: open again.
                 if (++removedUnderUs > 8) {
                     return Found::untracked;

@@ -113,15 +113,6 @@ ErrorOr<struct stat> stat(const char* path)
     return answer;
 }
 
-ErrorOr<struct statvfs> statvfs(const char* path)
-{
-    struct statvfs answer {};
-    if (retry([&] { return ::statvfs(path, &answer); }) == -1) {
-        return failed("statvfs");
-    }
-    return answer;
-}
-
 ErrorOr<int> openAt(int directory, const char* path, int flags, mode_t mode)
 {
     int fd = retry([&] { return ::openat(directory, path, flags | O_CLOEXEC, mode); });

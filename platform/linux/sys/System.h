@@ -6,11 +6,9 @@
 #include <chrono>
 #include <cstddef>
 
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/statvfs.h>
 #include <sys/types.h>
 
 // One thin wrapper per system call: the value, or an Error naming the call. EINTR is
@@ -26,7 +24,6 @@ ErrorOr<Done> dup2(int fd, int target);
 ErrorOr<Done> closeRange(unsigned first, unsigned last);
 ErrorOr<int> ioctl(int fd, unsigned long request, void* argument);
 ErrorOr<struct stat> stat(const char* path);
-ErrorOr<struct statvfs> statvfs(const char* path);
 ErrorOr<int> openAt(int directory, const char* path, int flags, mode_t mode = 0);
 ErrorOr<struct statx> statx(int directory, const char* path, int flags, unsigned mask);
 ErrorOr<struct stat> fstat(int fd);
