@@ -342,7 +342,7 @@ protected:
     void SetUp() override
     {
         if (!DesktopSession::installed()) {
-            GTEST_SKIP() << "Xvfb or openbox is not installed";
+            FAIL() << "Xvfb or openbox is not installed";
         }
         ASSERT_EQ(*why, "") << "the desktop could not be had";
     }
@@ -519,7 +519,7 @@ std::string darkThemeFolder()
 TEST_F(Desktop, UnderADarkQt6ctThemeEveryTextKeepsItsContrastAndTheFixedFontItsPitch)
 {
     if (!std::filesystem::exists("/usr/share/qt6ct/colors/darker.conf")) {
-        GTEST_SKIP() << "qt6ct is not installed";
+        FAIL() << "qt6ct is not installed";
     }
     const std::string folder = darkThemeFolder();
     auto measures = runWindow({{"QT_QPA_PLATFORMTHEME", "qt6ct"}, {"XDG_CONFIG_HOME", folder}}, "desktop-dark.png");
@@ -559,7 +559,7 @@ std::string notoOnlyFolder()
 TEST_F(Desktop, WithNoFixedPitchFaceTheProgramSaysSoOnceAndTheColumnsStillLineUpByCell)
 {
     if (!std::filesystem::exists("/usr/share/fonts/truetype/noto")) {
-        GTEST_SKIP() << "fonts-noto-core is not installed";
+        FAIL() << "fonts-noto-core is not installed";
     }
     const std::string folder = notoOnlyFolder();
     std::string errors;
@@ -582,7 +582,7 @@ bool screenReaderClientAvailable()
 TEST_F(Desktop, AScreenReaderHearsWordsTheFocusOnALineAndEveryChangeOfTheList)
 {
     if (!screenReaderClientAvailable()) {
-        GTEST_SKIP() << "no AT-SPI client here (dbus-run-session and python3-pyatspi)";
+        FAIL() << "no AT-SPI client here (dbus-run-session and python3-pyatspi)";
     }
     int status = -1;
     auto found = measure("dbus-run-session", {"--", "/usr/bin/python3", KESTRA_SCREEN_READER_PROBE, selfPath},

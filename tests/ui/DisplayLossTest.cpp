@@ -19,7 +19,7 @@ namespace {
 TEST(DisplayLoss, TheWindowEndsWithoutACrashWhenItsServerGoes)
 {
     if (!DesktopSession::installed()) {
-        GTEST_SKIP() << "Xvfb or openbox is not installed";
+        FAIL() << "Xvfb or openbox is not installed";
     }
     auto desktop = std::make_unique<DesktopSession>();
     const std::string why = desktop->start(1024, 768);

@@ -72,7 +72,7 @@ protected:
         folder_ = folder;
         ASSERT_TRUE(quietly("mkdir " + mountPoint() + " " + folder_ + "/burst"));
         if (!quietly("truncate -s 8M " + image()) || !quietly("mkfs.ext4 -q -F -L FOLLOWME " + image())) {
-            GTEST_SKIP() << "mkfs.ext4 cannot make the image";
+            FAIL() << "mkfs.ext4 cannot make the image";
         }
     }
 
@@ -136,21 +136,25 @@ TEST_F(MountFollow, AHundredChangesInASecondGiveAtMostTwoSurveys)
 {
     run([&](QDialog& main) {
         const std::string burst = folder_ + "/burst";
-        QElapsedTimer clock;
-        clock.start();
-        for (int change = 0; change < 100; change += 2) {
-            ASSERT_EQ(::mount("burst", burst.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
-            QTest::qWait(5);
-            ASSERT_EQ(::umount(burst.c_str()), 0) << std::strerror(errno);
-            QTest::qWait(5);
+        // A loaded machine may stretch a burst past its second: it is made again, a few times.
+        int before = 0;
+        qint64 took = 0;
+        for (int attempt = 0; attempt < 3 && (attempt == 0 || took > 1000); ++attempt) {
+            before = host.surveys;
+            QElapsedTimer clock;
+            clock.start();
+            for (int change = 0; change < 100; change += 2) {
+                ASSERT_EQ(::mount("burst", burst.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+                QTest::qWait(5);
+                ASSERT_EQ(::umount(burst.c_str()), 0) << std::strerror(errno);
+                QTest::qWait(5);
+            }
+            took = clock.elapsed();
+            QTest::qWait(withinMilliseconds);
         }
-        const qint64 took = clock.elapsed();
-        QTest::qWait(withinMilliseconds);
-        if (took > 1000) {
-            GTEST_SKIP() << "the burst took " << took << " ms, not within a second";
-        }
-        EXPECT_GE(host.surveys, 2) << "the burst was seen";
-        EXPECT_LE(host.surveys, 3) << "the first survey and at most two for the burst";
+        ASSERT_LE(took, 1000) << "no burst of three came within a second";
+        EXPECT_GE(host.surveys - before, 1) << "the burst was seen";
+        EXPECT_LE(host.surveys - before, 2) << "at most two surveys for the burst";
         EXPECT_TRUE(main.isVisible());
     });
 }

@@ -153,9 +153,8 @@ PlatformRun runOnPlatform(const std::string& display, const std::string& platfor
 TEST(WindowPlatform, OffscreenAndMinimalWriteTheTextReportThoughAServerAnswers)
 {
     auto desktop = std::make_unique<DesktopSession>();
-    if (const std::string why = desktop->start(800, 600); !why.empty()) {
-        GTEST_SKIP() << why;
-    }
+    const std::string why = desktop->start(800, 600);
+    ASSERT_EQ(why, "") << "the desktop could not be had";
     for (const char* platform : {"offscreen", "minimal", "offscreen;xcb"}) {
         SCOPED_TRACE(platform);
         const PlatformRun run = runOnPlatform(desktop->display(), platform);

@@ -2,6 +2,7 @@
 #include "GoldenCases.h"
 
 #include "dos/JsonReport.h"
+#include "tests/support/SurveyDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -121,46 +122,6 @@ void expectGolden(const std::string& name, const std::string& document)
     std::stringstream expected;
     expected << file.rdbuf();
     EXPECT_EQ(document, expected.str());
-}
-
-// The document in a file, for the parsers of other programs.
-class DocumentFile {
-public:
-    explicit DocumentFile(const std::string& document)
-    {
-        char name[] = "/tmp/kestra-survey-XXXXXX";
-        const int fd = mkstemp(name);
-        path_ = name;
-        if (fd >= 0) {
-            std::ofstream(path_, std::ios::binary) << document;
-            close(fd);
-        }
-    }
-    ~DocumentFile() { std::remove(path_.c_str()); }
-    DocumentFile(const DocumentFile&) = delete;
-    DocumentFile& operator=(const DocumentFile&) = delete;
-
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-// python3's json and the schema: 0 when the document holds and every expression is true.
-int checkWithPython(const std::string& document, const std::string& expressions = {})
-{
-    const DocumentFile file(document);
-    const std::string command = std::string("python3 " KESTRA_CHECK_SURVEY " " KESTRA_SCHEMA " ") + file.path() + " "
-        + expressions + " >/dev/null";
-    return std::system(command.c_str());
-}
-
-// jq 1.6 reads numbers as doubles: only figures below 2^53 are compared through it.
-int checkWithJq(const std::string& document, const std::string& filter)
-{
-    const DocumentFile file(document);
-    const std::string command = "jq -e '" + filter + "' " + file.path() + " >/dev/null";
-    return std::system(command.c_str());
 }
 
 class GoldenDocument : public ::testing::TestWithParam<GoldenCase> {};

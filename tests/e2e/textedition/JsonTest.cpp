@@ -1,4 +1,5 @@
 #include "RunProgram.h"
+#include "tests/support/SurveyDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -154,7 +155,7 @@ private:
 TEST(Json, KestraOpensNoWindowWhereADisplayAnswers)
 {
     if (std::system("command -v Xvfb >/dev/null") != 0) {
-        GTEST_SKIP() << "Xvfb is not installed";
+        FAIL() << "Xvfb is not installed";
     }
     const XServer server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
@@ -177,16 +178,8 @@ TEST(Json, ReadByOtherParsers)
 {
     const ProgramRun run = runWithoutTerminal(KESTDOS_PROGRAM, {"/J"});
     ASSERT_EQ(run.exitStatus, 0);
-    char name[] = "/tmp/kestra-survey-XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    std::ofstream(name, std::ios::binary) << run.output;
-    const std::string python = std::string("python3 " KESTRA_CHECK_SURVEY " " KESTRA_SCHEMA " ") + name
-        + R"( 'd["drives"][0]["letter"] == "C:"' >/dev/null)";
-    EXPECT_EQ(std::system(python.c_str()), 0) << run.output;
-    EXPECT_EQ(std::system((std::string("jq -e '.totals.grand.drives >= 0' ") + name + " >/dev/null").c_str()), 0);
-    std::remove(name);
+    EXPECT_EQ(checkWithPython(run.output, R"('d["drives"][0]["letter"] == "C:"')"), 0) << run.output;
+    EXPECT_EQ(checkWithJq(run.output, ".totals.grand.drives >= 0"), 0);
 }
 
 } // namespace

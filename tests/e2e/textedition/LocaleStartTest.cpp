@@ -81,7 +81,7 @@ TEST(LocaleAtStart, IsNotLoadedWhereEveryNameIsAscii)
     }
     EXPECT_EQ(log.take(), "") << "to a pipe";
     if (!haveTmux()) {
-        GTEST_SKIP() << "tmux is not installed";
+        FAIL() << "tmux is not installed";
     }
     for (const char* arguments : {"", " /T"}) {
         ASSERT_TRUE(SetlocaleLog::onTerminal(log, arguments));
@@ -102,7 +102,7 @@ TEST(LocaleAtStart, IsLoadedOnceForANameBeyondAsciiOnATerminal)
     ASSERT_NE(report.find("CAF\xc3\x89 "), std::string::npos) << report;
     EXPECT_EQ(log.take(), "") << "to a pipe";
     if (!haveTmux()) {
-        GTEST_SKIP() << "tmux is not installed";
+        FAIL() << "tmux is not installed";
     }
     for (const char* arguments : {"", " /T"}) {
         ASSERT_TRUE(SetlocaleLog::onTerminal(log, arguments));

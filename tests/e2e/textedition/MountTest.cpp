@@ -3,6 +3,7 @@
 #include "report/ShownText.h"
 #include "tests/support/CharacterSet.h"
 #include "tests/support/LoopVolume.h"
+#include "tests/support/SurveyDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -91,16 +92,10 @@ TEST_F(MountedImage, DocumentCarriesTheLabelAndTheFiguresToTheByte)
     struct statvfs figures {};
     ASSERT_EQ(statvfs(volume.mountPoint().c_str(), &figures), 0);
     const std::uint64_t capacity = static_cast<std::uint64_t>(figures.f_blocks) * figures.f_frsize;
-    char name[] = "/tmp/kestra-survey-XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    std::ofstream(name, std::ios::binary) << run.output;
-    const std::string check = std::string("python3 " KESTRA_CHECK_SURVEY " " KESTRA_SCHEMA " ") + name
-        + " 'any(x.get(\"label\") == \"KE\\x1b[7mT\" and x[\"capacity\"] == " + std::to_string(capacity)
-        + " and x[\"mountPoint\"] == \"" + volume.mountPoint() + "\" for x in d[\"drives\"])' >/dev/null";
-    EXPECT_EQ(std::system(check.c_str()), 0) << run.output;
-    std::remove(name);
+    const std::string expression = "'any(x.get(\"label\") == \"KE\\x1b[7mT\" and x[\"capacity\"] == "
+        + std::to_string(capacity) + " and x[\"mountPoint\"] == \"" + volume.mountPoint()
+        + "\" for x in d[\"drives\"])'";
+    EXPECT_EQ(checkWithPython(run.output, expression), 0) << run.output;
 }
 
 // A volume labelled in CJK, each character two columns wide: the serial and the drive's colours
@@ -148,7 +143,7 @@ TEST_F(CjkLabelledImage, KeepsTheSerialInItsColumn)
 TEST_F(CjkLabelledImage, ShowsTheDriveLineInColourOverItsColumns)
 {
     if (std::system("command -v tmux >/dev/null") != 0) {
-        GTEST_SKIP() << "tmux is not installed";
+        FAIL() << "tmux is not installed";
     }
     TmuxPane pane(40, 80, quoted(KESTDOS_PROGRAM));
     ASSERT_TRUE(pane.finished());
@@ -212,7 +207,7 @@ TEST_P(MixedLabelledImage, WritesTheLabelsUtf8ToAPipeInEveryLocale)
 TEST_P(MixedLabelledImage, ShowsTheLabelOnATerminalAsItsLocaleAllows)
 {
     if (std::system("command -v tmux >/dev/null") != 0) {
-        GTEST_SKIP() << "tmux is not installed";
+        FAIL() << "tmux is not installed";
     }
     const CharacterSet set(GetParam());
     KESTRA_NEED_LOCALE(set, GetParam());
@@ -249,7 +244,7 @@ TEST_P(MixedLabelledImage, ShowsTheLabelOnATerminalAsItsLocaleAllows)
 TEST_P(MixedLabelledImage, WritesThePlainReportOnATerminalAsItsLocaleAllows)
 {
     if (std::system("command -v tmux >/dev/null") != 0) {
-        GTEST_SKIP() << "tmux is not installed";
+        FAIL() << "tmux is not installed";
     }
     const CharacterSet set(GetParam());
     KESTRA_NEED_LOCALE(set, GetParam());

@@ -124,7 +124,7 @@ protected:
     void SetUp() override
     {
         if (std::system("command -v tmux >/dev/null") != 0) {
-            GTEST_SKIP() << "tmux is not installed";
+            FAIL() << "tmux is not installed";
         }
         plain = plainLines();
         ASSERT_GE(plain.size(), 8u);

@@ -152,7 +152,7 @@ TEST_F(ProbeImageTest, Ext4LabelAndUuid)
     const std::string path = image("ext4.img");
     const std::string mkfs = testing::systemProgram("mkfs.ext4");
     if (mkfs.empty()) {
-        GTEST_SKIP() << testing::notInstalled("mkfs.ext4");
+        FAIL() << testing::notInstalled("mkfs.ext4");
     }
     ASSERT_EQ(std::system(("truncate -s 8M " + path + " && " + mkfs
                            + " -q -F -L 'KESTRA EXT4' "
@@ -170,7 +170,7 @@ TEST_F(ProbeImageTest, FatVolumeSerial)
     const std::string path = image("fat.img");
     const std::string mkfs = testing::systemProgram("mkfs.fat");
     if (mkfs.empty()) {
-        GTEST_SKIP() << testing::notInstalled("mkfs.fat");
+        FAIL() << testing::notInstalled("mkfs.fat");
     }
     ASSERT_EQ(std::system((mkfs + " -C -i 1A2B3C4D -n KESTRAFAT " + path + " 2048 >/dev/null 2>&1").c_str()), 0);
     VolumeFacts facts = probeVolume(path.c_str());
@@ -183,7 +183,7 @@ TEST_F(ProbeImageTest, UnlabelledVolumeHasAnEmptyLabel)
     const std::string path = image("plain.img");
     const std::string mkfs = testing::systemProgram("mkfs.fat");
     if (mkfs.empty()) {
-        GTEST_SKIP() << testing::notInstalled("mkfs.fat");
+        FAIL() << testing::notInstalled("mkfs.fat");
     }
     ASSERT_EQ(std::system((mkfs + " -C -i 00C0FFEE " + path + " 2048 >/dev/null 2>&1").c_str()), 0);
     VolumeFacts facts = probeVolume(path.c_str());
