@@ -183,16 +183,12 @@ APIRET LinuxControlProgram::DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID
     if (cbBuf < sizeof(FSALLOCATE)) {
         return ERROR_BUFFER_OVERFLOW;
     }
-    const auto figures = model_->allocation(index);
-    if (figures.isError()) {
-        return errorFromModel(figures.error().code);
+    const auto checked = linuxos::checkedAllocation(*model_, index);
+    if (checked.isError()) {
+        return errorFromModel(checked.error().code);
     }
-    const linuxos::HostAllocation& allocation = figures.value();
-    const auto exact = linuxos::allocationBytes(allocation);
-    if (exact.isError()) {
-        return errorFromModel(exact.error().code);
-    }
-    const linuxos::AllocationBytes& bytes = exact.value();
+    const linuxos::HostAllocation& allocation = checked.value().figures;
+    const linuxos::AllocationBytes& bytes = checked.value().bytes;
     const linuxos::FittedAllocation fitted = linuxos::fitAllocation(allocation, std::numeric_limits<ULONG>::max());
     const FSALLOCATE reply{0, fitted.sectorsPerUnit, fitted.unitsTotal, fitted.unitsAvailable,
                            static_cast<USHORT>(fitted.bytesPerSector)};

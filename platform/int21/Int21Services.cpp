@@ -241,22 +241,19 @@ Registers Int21Services::getExtendedFreeSpace(const char* rootPath, FreeSpaceRep
     if (replyLength < FreeSpaceReply::size) {
         return failure(errorBadLength);
     }
-    const auto allocation = model_->allocation(index);
-    if (allocation.isError()) {
+    const auto checked = linuxos::checkedAllocation(*model_, index);
+    if (checked.isError()) {
         return failure(errorNotReady);
     }
-    const auto exact = linuxos::allocationBytes(allocation.value());
-    if (exact.isError()) {
-        return failure(errorNotReady);
-    }
-    const linuxos::FittedAllocation fitted = linuxos::fitAllocation(allocation.value(), 0xFFFFFFFF);
+    const linuxos::AllocationBytes& exact = checked.value().bytes;
+    const linuxos::FittedAllocation fitted = linuxos::fitAllocation(checked.value().figures, 0xFFFFFFFF);
     unsigned char* bytes = reply.bytes;
     const bool withBytes = replyLength >= FreeSpaceReply::extendedSize;
     std::memset(bytes, 0, withBytes ? FreeSpaceReply::extendedSize : FreeSpaceReply::size);
     if (withBytes) {
         putDword(bytes + FreeSpaceReply::bytesGiven, 1);
-        putQword(bytes + FreeSpaceReply::totalBytes, exact.value().total);
-        putQword(bytes + FreeSpaceReply::availableBytes, exact.value().available);
+        putQword(bytes + FreeSpaceReply::totalBytes, exact.total);
+        putQword(bytes + FreeSpaceReply::availableBytes, exact.available);
     }
     putWord(bytes + FreeSpaceReply::structureSize, FreeSpaceReply::size);
     putDword(bytes + FreeSpaceReply::sectorsPerCluster, fitted.sectorsPerUnit);
@@ -279,14 +276,14 @@ Registers Int21Services::getDiskFreeSpace(std::uint8_t driveNumber)
         return answer;
     }
     // A drive too large for any figure is not ready here either.
-    const auto allocation = model_->allocation(index);
-    if (allocation.isError() || linuxos::allocationBytes(allocation.value()).isError()) {
+    const auto checked = linuxos::checkedAllocation(*model_, index);
+    if (checked.isError()) {
         answer.ax = invalidDriveAnswer;
         return answer;
     }
     // A drive too large for 16-bit figures is understated, as DOS does; the cluster size
     // stays below FFFFh, which would read as an invalid drive.
-    const linuxos::FittedAllocation fitted = linuxos::fitAllocation(allocation.value(), 0xFFFF, largestShortUnit);
+    const linuxos::FittedAllocation fitted = linuxos::fitAllocation(checked.value().figures, 0xFFFF, largestShortUnit);
     answer.ax = static_cast<std::uint16_t>(fitted.sectorsPerUnit);
     answer.bx = static_cast<std::uint16_t>(fitted.unitsAvailable);
     answer.cx = static_cast<std::uint16_t>(fitted.bytesPerSector);
@@ -300,12 +297,8 @@ NotReady Int21Services::whyNotReady(std::uint8_t driveNumber)
     if (model_->drive(index) == nullptr) {
         return NotReady::noAnswer;
     }
-    const auto allocation = model_->allocation(index);
-    if (allocation.isError()) {
-        return notReadyOf(allocation.error().code);
-    }
-    const auto exact = linuxos::allocationBytes(allocation.value());
-    return notReadyOf(exact.isError() ? exact.error().code : 0);
+    const auto checked = linuxos::checkedAllocation(*model_, index);
+    return notReadyOf(checked.isError() ? checked.error().code : 0);
 }
 
 bool Int21Services::driveDetails(char letter, DriveDetails& details)

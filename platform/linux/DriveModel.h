@@ -92,6 +92,14 @@ public:
     virtual ErrorOr<HostAllocation> allocation(unsigned index) = 0;
 };
 
+// A drive's statvfs figures with their bytes, as every figure the drive shows is made from them:
+// the model's error, or EOVERFLOW for a drive too large for any figure.
+struct CheckedAllocation {
+    HostAllocation figures;
+    AllocationBytes bytes;
+};
+ErrorOr<CheckedAllocation> checkedAllocation(DriveModel& model, unsigned index);
+
 // The machine's own drives, from /proc/self/mountinfo (a file of the proc file system and
 // nothing else), or from the mount table at mountInfoPath (a table read earlier, whose mounts
 // may since have gone).

@@ -108,6 +108,19 @@ ErrorOr<AllocationBytes> allocationBytes(const HostAllocation& allocation)
                            allocation.unitBytes * std::min(allocation.availableUnits, allocation.totalUnits)};
 }
 
+ErrorOr<CheckedAllocation> checkedAllocation(DriveModel& model, unsigned index)
+{
+    auto figures = model.allocation(index);
+    if (figures.isError()) {
+        return figures.error();
+    }
+    auto bytes = allocationBytes(figures.value());
+    if (bytes.isError()) {
+        return bytes.error();
+    }
+    return CheckedAllocation{figures.value(), bytes.value()};
+}
+
 FittedAllocation fitAllocation(const HostAllocation& allocation, std::uint64_t maxCount, std::uint64_t maxSectors)
 {
     // A larger sector is still a whole number of the largest that the field holds.
