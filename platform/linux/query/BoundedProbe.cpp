@@ -1,5 +1,6 @@
 #include "platform/linux/query/BoundedProbe.h"
 
+#include "platform/linux/query/ChildAnswer.h"
 #include "platform/linux/query/ChildIsolation.h"
 #include "platform/linux/query/ClaimEntry.h"
 #include "platform/linux/query/EverySignalBlocked.h"
@@ -94,37 +95,6 @@ ErrorOr<pid_t> startProbe(const char* name, int answerFd, const Claim& claim)
     });
 }
 
-// The child's whole answer, where it began to come before the deadline.
-ErrorOr<ProbeAnswer> readAnswer(int fd, std::chrono::steady_clock::time_point deadline)
-{
-    auto ready = sys::pollReadable(fd, deadline);
-    if (ready.isError()) {
-        return ready.error();
-    }
-    if (!ready.value()) {
-        return Error{"poll", ETIMEDOUT};
-    }
-    ProbeAnswer answer;
-    auto* bytes = reinterpret_cast<char*>(&answer);
-    std::size_t got = 0;
-    while (got < sizeof answer) {
-        auto part = sys::read(fd, bytes + got, sizeof answer - got);
-        if (part.isError()) {
-            return part.error();
-        }
-        // The child ended before its answer did.
-        if (part.value() == 0) {
-            return Error{"read", EIO};
-        }
-        got += part.value();
-    }
-    return answer;
-}
-
-struct MallocFree {
-    void operator()(char* text) const { std::free(text); }
-};
-
 } // namespace
 
 VolumeFacts probeVolumeWithin(dev_t device, std::chrono::steady_clock::time_point deadline, ChildReaper& reaper,
@@ -135,7 +105,7 @@ VolumeFacts probeVolumeWithin(dev_t device, std::chrono::steady_clock::time_poin
         return {};
     }
     // Found from sysfs and /dev, without reading the device.
-    std::unique_ptr<char, MallocFree> name(library->devnoToDevname(device));
+    MallocText name(library->devnoToDevname(device));
     if (!name) {
         return {};
     }
@@ -151,12 +121,8 @@ VolumeFacts probeVolumeWithin(dev_t device, std::chrono::steady_clock::time_poin
         return {};
     }
     claim.handOver();
-    const auto answer = readAnswer(readEnd.get(), deadline);
-    // The write end is open only while the child lives: a readable end after the answer is
-    // its exit, and its pid is still its own until it is reaped.
-    auto ended = !answer.isError() ? sys::pollReadable(readEnd.get(), deadline) : ErrorOr<bool>(false);
-    char more = 0;
-    if (!ended.isError() && ended.value() && !sys::read(readEnd.get(), &more, 1).isError()) {
+    const auto answer = readChildAnswer<ProbeAnswer>(readEnd.get(), deadline);
+    if (!answer.isError() && endedAfterAnswer(readEnd.get(), deadline)) {
         static_cast<void>(sys::waitpid(pid.value(), nullptr, 0));
     } else {
         static_cast<void>(sys::kill(pid.value(), SIGKILL));

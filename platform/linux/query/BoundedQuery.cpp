@@ -1,5 +1,6 @@
 #include "platform/linux/query/BoundedQuery.h"
 
+#include "platform/linux/query/ChildAnswer.h"
 #include "platform/linux/query/QueryChild.h"
 
 #include <cerrno>
@@ -68,30 +69,14 @@ void BoundedQuery::release(bool unanswered)
 
 ErrorOr<MountAnswers> BoundedQuery::finish()
 {
-    auto ready = sys::pollReadable(answers_.get(), deadline_);
-    if (ready.isError()) {
-        release(true);
-        return ready.error();
+    auto answers = readChildAnswer<MountAnswers>(answers_.get(), deadline_);
+    if (answers.isError()) {
+        // A child that ended without its answer has nothing left to ask.
+        release(answers.error().code != EIO);
+        return answers.error();
     }
-    if (!ready.value()) {
-        release(true);
-        return Error{"poll", ETIMEDOUT};
-    }
-    MountAnswers answers;
-    auto* bytes = reinterpret_cast<char*>(&answers);
-    std::size_t got = 0;
-    while (got < sizeof answers) {
-        auto part = sys::read(answers_.get(), bytes + got, sizeof answers - got);
-        if (part.isError() || part.value() == 0) {
-            break;
-        }
-        got += part.value();
-    }
-    if (got < sizeof answers) {
-        release(false);
-        return Error{"read", EIO};
-    }
-    if (awaitEnd()) {
+    // Waited for, no zombie is left until the next survey.
+    if (endedAfterAnswer(answers_.get(), deadline_)) {
         static_cast<void>(child_.reap(true));
         child_ = Child{}; // reaped: its stack is free
         answers_.reset();
@@ -99,19 +84,6 @@ ErrorOr<MountAnswers> BoundedQuery::finish()
         release(false);
     }
     return answers;
-}
-
-// The child closes its end of the pipe only by ending, so after end of file waiting for it
-// is short, and no zombie is left until the next survey.
-bool BoundedQuery::awaitEnd()
-{
-    auto ready = sys::pollReadable(answers_.get(), deadline_);
-    if (ready.isError() || !ready.value()) {
-        return false;
-    }
-    char more = 0;
-    auto part = sys::read(answers_.get(), &more, 1);
-    return !part.isError() && part.value() == 0;
 }
 
 } // namespace kestra::linuxos

@@ -42,7 +42,6 @@ private:
     BoundedQuery(Child child, sys::FileDescriptor answers, std::chrono::steady_clock::time_point deadline,
                  ChildReaper& reaper, bool claimed);
     void release(bool unanswered);
-    bool awaitEnd();
 
     Child child_;
     sys::FileDescriptor answers_;

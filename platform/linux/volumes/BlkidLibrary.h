@@ -2,6 +2,9 @@
 
 #include <blkid.h>
 
+#include <cstdlib>
+#include <memory>
+
 namespace kestra::linuxos {
 
 // The libblkid calls of the drive model, from the library opened when a volume first needs it:
@@ -21,6 +24,12 @@ struct BlkidLibrary {
     decltype(&::blkid_do_safeprobe) doSafeprobe = nullptr;
     decltype(&::blkid_probe_lookup_value) probeLookupValue = nullptr;
 };
+
+// A text libblkid made with malloc (a device's name), freed with it.
+struct MallocFree {
+    void operator()(char* text) const { std::free(text); }
+};
+using MallocText = std::unique_ptr<char, MallocFree>;
 
 // nullptr when libblkid cannot be opened or lacks a call. Opened once, kept for the run.
 const BlkidLibrary* blkidLibrary();

@@ -25,10 +25,6 @@ struct CachePut {
     decltype(&::blkid_put_cache) put;
     void operator()(blkid_struct_cache* cache) const { put(cache); }
 };
-struct MallocFree {
-    void operator()(char* text) const { std::free(text); }
-};
-using MallocText = std::unique_ptr<char, MallocFree>;
 
 VolumeFacts factsOf(const char* type, const char* label, const char* uuid)
 {
