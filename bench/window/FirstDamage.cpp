@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +83,28 @@ pid_t windowPid(const Connection& connection, xcb_window_t window)
     return pid;
 }
 
+// The next event; the run ends where the server goes, or the program ends or takes 30 s without
+// showing its window.
+xcb_generic_event_t* nextEvent(Connection& connection, pid_t child, Clock::time_point start)
+{
+    for (;;) {
+        if (xcb_generic_event_t* event = xcb_poll_for_event(connection.x)) {
+            return event;
+        }
+        if (xcb_connection_has_error(connection.x) != 0) {
+            std::fprintf(stderr, "the X server went away\n");
+            std::exit(1);
+        }
+        if (waitpid(child, nullptr, WNOHANG) == child || Clock::now() - start > std::chrono::seconds(30)) {
+            std::fprintf(stderr, "the program did not show its window\n");
+            kill(child, SIGKILL);
+            std::exit(1);
+        }
+        pollfd server{xcb_get_file_descriptor(connection.x), POLLIN, 0};
+        poll(&server, 1, 100);
+    }
+}
+
 // Starts the program and waits for the first damage of a window whose _NET_WM_PID is its own.
 Shown timeToFirstDamage(Connection& connection, const std::vector<std::string>& command)
 {
@@ -98,11 +122,8 @@ Shown timeToFirstDamage(Connection& connection, const std::vector<std::string>& 
     }
     Shown shown;
     while (shown.width == 0) {
-        std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(xcb_wait_for_event(connection.x), &std::free);
-        if (!event) {
-            std::fprintf(stderr, "the X server went away\n");
-            std::exit(1);
-        }
+        std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(nextEvent(connection, child, start),
+                                                                         &std::free);
         const std::uint8_t type = event->response_type & 0x7f;
         if (type == XCB_CREATE_NOTIFY) {
             const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event.get());

@@ -3,7 +3,6 @@
 //
 //   kestra_window_bench              the main dialog; ends once its report has been painted
 //   kestra_window_bench --refreshes N  times N Refresh presses (each with its repaint), then ends
-//   kestra_window_bench --stay       the main dialog, left open until Quit
 
 #include "app/StoredTables.h"
 #include "platform/pm/PmWin.h"
@@ -77,7 +76,6 @@ void timeRefreshes(QWidget& main, int count)
 }
 
 struct Run {
-    bool stay = false;
     int refreshes = 0;
 };
 Run run;
@@ -90,9 +88,7 @@ void watchForFirstPaint()
         if (run.refreshes > 0) {
             timeRefreshes(window, run.refreshes);
         }
-        if (!run.stay) {
-            window.close();
-        }
+        window.close();
     });
     QCoreApplication::instance()->installEventFilter(&shown);
 }
@@ -103,9 +99,7 @@ Q_COREAPP_STARTUP_FUNCTION(watchForFirstPaint)
 int main(int argc, char** argv)
 {
     for (int index = 1; index < argc; ++index) {
-        if (std::strcmp(argv[index], "--stay") == 0) {
-            run.stay = true;
-        } else if (std::strcmp(argv[index], "--refreshes") == 0 && index + 1 < argc) {
+        if (std::strcmp(argv[index], "--refreshes") == 0 && index + 1 < argc) {
             run.refreshes = std::max(1, std::stoi(argv[++index]));
         }
     }

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         if (const std::string why = missingTool({"dpkg-deb"}); !why.empty()) {
-            GTEST_SKIP() << why;
+            FAIL() << why;
         }
         ASSERT_FALSE(package_.empty()) << "no .deb in " << KESTRA_PACKAGE_DIR << " (kestra_deb_package_made makes it)";
         ASSERT_TRUE(unpacked_) << package_ << " does not unpack";
@@ -136,7 +136,7 @@ TEST_F(DebPackage, CopyrightIsMachineReadableAndCarriesTheLicence)
 TEST_F(DebPackage, ChangelogIsTheProjectsDebianChangelog)
 {
     if (const std::string why = missingTool({"dpkg-parsechangelog"}); !why.empty()) {
-        GTEST_SKIP() << why;
+        FAIL() << why;
     }
     const fs::path changelog = root() / "usr/share/doc/kestra/changelog.gz";
     const Outcome text = run("gzip -dc " + quoted(changelog));
@@ -153,7 +153,7 @@ TEST_F(DebPackage, ChangelogIsTheProjectsDebianChangelog)
 TEST_F(DebPackage, LintianFindsNothingButThePlaceholderAddress)
 {
     if (const std::string why = missingTool({"lintian"}); !why.empty()) {
-        GTEST_SKIP() << why;
+        FAIL() << why;
     }
     // lintian leaves files of its own in its temporary folder: this test's folder.
     const Outcome lintian = run("TMPDIR=" + quoted(work_.path()) + " lintian --pedantic " + quoted(package_), true);
@@ -175,7 +175,7 @@ TEST_F(DebPackage, LintianFindsNothingButThePlaceholderAddress)
 TEST_F(DebPackage, DesktopEntryIsValid)
 {
     if (const std::string why = missingTool({"desktop-file-validate"}); !why.empty()) {
-        GTEST_SKIP() << why;
+        FAIL() << why;
     }
     const Outcome validation = run("desktop-file-validate " + quoted(root() / "usr/share/applications/kestra.desktop"),
                                    true);
@@ -186,7 +186,7 @@ TEST_F(DebPackage, DesktopEntryIsValid)
 TEST_F(DebPackage, ManualPagesFormatWithoutWarnings)
 {
     if (const std::string why = missingTool({"groff"}); !why.empty()) {
-        GTEST_SKIP() << why;
+        FAIL() << why;
     }
     for (const char* page : {"kestra.1.gz", "kestdos.1.gz"}) {
         const Outcome formatted = run(

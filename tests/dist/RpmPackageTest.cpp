@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         if (const std::string why = missingTool({"rpm", "rpm2cpio", "cpio"}); !why.empty()) {
-            GTEST_SKIP() << why;
+            FAIL() << why;
         }
         ASSERT_FALSE(package_.empty()) << "no .rpm in " << KESTRA_PACKAGE_DIR << " (kestra_rpm_package_made makes it)";
         ASSERT_TRUE(unpacked_) << package_ << " does not unpack";
@@ -122,7 +122,7 @@ TEST_F(RpmPackage, NamesItsLicencePackagerAndChangelog)
 TEST_F(RpmPackage, RpmlintFindsNothingButTheMissingHomeAndSignature)
 {
     if (const std::string why = missingTool({"rpmlint"}); !why.empty()) {
-        GTEST_SKIP() << why;
+        FAIL() << why;
     }
     const Outcome lint = run("rpmlint -c '" KESTRA_RPMLINT_CONFIG "' " + quoted(package_), true);
     std::vector<std::string> findings;

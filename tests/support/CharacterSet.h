@@ -30,10 +30,10 @@ private:
 // The locales names are tested in: one that reads no UTF-8, and two that do.
 inline constexpr const char* nameLocales[] = {"C", "C.UTF-8", "ja_JP.UTF-8"};
 
-// Skips the test where the system does not have the locale.
+// Fails the test where the system does not have the locale: scripts/test makes it.
 #define KESTRA_NEED_LOCALE(set, name)                                                                                  \
     if (!(set).available()) {                                                                                          \
-        GTEST_SKIP() << "no locale " << (name) << " here (localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 makes it)";          \
+        FAIL() << "no locale " << (name) << " here (localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 makes it)";                \
     }
 
 } // namespace kestra::testing

@@ -118,7 +118,7 @@ std::string LoopVolume::mount(const std::vector<std::string>& mkfs, std::uint64_
     std::vector<std::string> make = mkfs;
     make.front() = systemProgram(mkfs.front());
     if (make.front().empty()) {
-        return notInstalled(mkfs.front());
+        return failed(notInstalled(mkfs.front()));
     }
     make.push_back(image);
     if (runQuietly(make) != 0) {

@@ -1,5 +1,6 @@
 #include "survey/Totals.h"
 
+#include "tests/support/ByteCounts.h"
 #include "tests/support/EmptyTable.h"
 
 #include <gtest/gtest.h>
@@ -35,11 +36,6 @@ struct Drive {
     std::uint64_t exactFree = 0;
 };
 
-ByteCount fromWide(std::uint64_t value)
-{
-    return ByteCount{static_cast<std::uint32_t>(value >> 32), static_cast<std::uint32_t>(value)};
-}
-
 DriveRecord* addDrive(DriveSurvey& survey, const Drive& drive)
 {
     DriveRecord* record = survey.createRecord();
@@ -54,8 +50,8 @@ DriveRecord* addDrive(DriveSurvey& survey, const Drive& drive)
         record->unitsTotal = drive.unitsTotal;
         record->unitsAvailable = drive.unitsAvailable;
         record->exactKnown = drive.exactTotal ? 1 : 0;
-        record->exactTotal = fromWide(drive.exactTotal.value_or(0));
-        record->exactFree = fromWide(drive.exactFree);
+        record->exactTotal = testing::fromNative(drive.exactTotal.value_or(0));
+        record->exactFree = testing::fromNative(drive.exactFree);
     }
     return record;
 }

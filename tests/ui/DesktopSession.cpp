@@ -131,11 +131,6 @@ bool onPath(const char* program)
 
 } // namespace
 
-bool DesktopSession::installed()
-{
-    return onPath("Xvfb") && onPath("openbox");
-}
-
 DesktopSession::~DesktopSession()
 {
     stop(manager_);
@@ -144,7 +139,7 @@ DesktopSession::~DesktopSession()
 
 std::string DesktopSession::start(int width, int height)
 {
-    if (!installed()) {
+    if (!onPath("Xvfb") || !onPath("openbox")) {
         return "Xvfb or openbox is not installed";
     }
     // A server of someone else's may answer on the display in the same moment: then try again.

@@ -15,9 +15,6 @@ public:
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
 
-    // Whether both programs are there; without them a desktop test is skipped, with them it fails
-    // when the desktop cannot be had.
-    static bool installed();
     // Empty when the desktop runs, else why it cannot.
     std::string start(int width, int height);
     const std::string& display() const { return display_; }

@@ -339,13 +339,7 @@ protected:
         delete why;
         session = nullptr;
     }
-    void SetUp() override
-    {
-        if (!DesktopSession::installed()) {
-            FAIL() << "Xvfb or openbox is not installed";
-        }
-        ASSERT_EQ(*why, "") << "the desktop could not be had";
-    }
+    void SetUp() override { ASSERT_EQ(*why, "") << "the desktop could not be had"; }
 
     std::map<std::string, std::vector<double>> runWindow(std::map<std::string, std::string> environment,
                                                          const char* picture = nullptr, DesktopSession* on = nullptr,

@@ -18,9 +18,6 @@ namespace {
 
 TEST(DisplayLoss, TheWindowEndsWithoutACrashWhenItsServerGoes)
 {
-    if (!DesktopSession::installed()) {
-        FAIL() << "Xvfb or openbox is not installed";
-    }
     auto desktop = std::make_unique<DesktopSession>();
     const std::string why = desktop->start(1024, 768);
     ASSERT_EQ(why, "");

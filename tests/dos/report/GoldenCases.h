@@ -2,7 +2,13 @@
 
 #include "FakeDrives.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <ostream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace kestra::testing {
@@ -50,6 +56,22 @@ inline const GoldenCase goldenCases[] = {
 inline void PrintTo(const GoldenCase& golden, std::ostream* stream)
 {
     *stream << golden.name;
+}
+
+// Compares text with the reviewed file at path. KESTRA_UPDATE_GOLDEN=1 writes the text there as
+// it comes out, to be reviewed before committing; such a run compares nothing, so it skips
+// rather than pass.
+inline void expectGolden(const std::string& path, const std::string& text)
+{
+    if (std::getenv("KESTRA_UPDATE_GOLDEN") != nullptr) {
+        std::ofstream(path, std::ios::binary) << text;
+        GTEST_SKIP() << "updated " << path;
+    }
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file) << path;
+    std::stringstream expected;
+    expected << file.rdbuf();
+    EXPECT_EQ(text, expected.str());
 }
 
 } // namespace kestra::testing

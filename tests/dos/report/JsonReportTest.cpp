@@ -7,13 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace kestra::testing {
 namespace {
@@ -110,20 +108,6 @@ std::string goldenPath(const std::string& name)
     return std::string(KESTRA_GOLDEN_DIR) + "/" + name + ".json";
 }
 
-// KESTRA_UPDATE_GOLDEN=1 writes the documents as they come out, to be reviewed; such a run skips.
-void expectGolden(const std::string& name, const std::string& document)
-{
-    if (std::getenv("KESTRA_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream(goldenPath(name), std::ios::binary) << document;
-        GTEST_SKIP() << "updated " << goldenPath(name);
-    }
-    std::ifstream file(goldenPath(name), std::ios::binary);
-    ASSERT_TRUE(file) << goldenPath(name);
-    std::stringstream expected;
-    expected << file.rdbuf();
-    EXPECT_EQ(document, expected.str());
-}
-
 class GoldenDocument : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(GoldenDocument, MatchesTheReviewedDocumentAndItsSchema)
@@ -131,7 +115,7 @@ TEST_P(GoldenDocument, MatchesTheReviewedDocumentAndItsSchema)
     const std::string document = documentOf(GetParam());
     EXPECT_EQ(checkWithPython(document), 0) << document;
     EXPECT_EQ(checkWithJq(document, ".drives | length >= 0"), 0);
-    expectGolden(GetParam().name, document);
+    expectGolden(goldenPath(GetParam().name), document);
 }
 
 INSTANTIATE_TEST_SUITE_P(FakeDrives, GoldenDocument, ::testing::ValuesIn(goldenCases),
@@ -143,7 +127,7 @@ TEST(JsonReport, TellsEveryStateAndEveryLetterInUse)
     const char* states = R"('[x["state"] for x in d["drives"]] == ["ready", "ready", "ready", "no answer",)"
                          R"( "timed out", "still waiting", "gone", "too large"]')";
     EXPECT_EQ(checkWithPython(document, states), 0) << document;
-    expectGolden("every_state", document);
+    expectGolden(goldenPath("every_state"), document);
 }
 
 // The options change the report, never the document.

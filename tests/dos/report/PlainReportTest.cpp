@@ -35,21 +35,14 @@ std::string goldenPath(const char* name)
 
 class GoldenReport : public ::testing::TestWithParam<GoldenCase> {};
 
-// KESTRA_UPDATE_GOLDEN=1 writes the reports as they come out, to be reviewed before committing;
-// such a run compares nothing, so it skips rather than pass.
 TEST_P(GoldenReport, MatchesTheReviewedReport)
 {
     const GoldenCase& golden = GetParam();
     const std::string report = plainReport(golden);
-    if (std::getenv("KESTRA_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream(goldenPath(golden.name), std::ios::binary) << report;
-        GTEST_SKIP() << "updated " << goldenPath(golden.name);
+    expectGolden(goldenPath(golden.name), report);
+    if (IsSkipped()) {
+        return;
     }
-    std::ifstream file(goldenPath(golden.name), std::ios::binary);
-    ASSERT_TRUE(file) << goldenPath(golden.name);
-    std::stringstream expected;
-    expected << file.rdbuf();
-    EXPECT_EQ(report, expected.str());
     EXPECT_EQ(report.find('\x1b'), std::string::npos);
 }
 

@@ -122,7 +122,7 @@ TEST(MountChurn, LettersFollowMountsThatComeAndGo)
     }
     Volumes volumes;
     if (const std::string problem = volumes.make(); !problem.empty()) {
-        GTEST_SKIP() << problem;
+        FAIL() << problem;
     }
     if (!volumes.mount(0)) {
         GTEST_SKIP() << "no loop device to mount an image on";

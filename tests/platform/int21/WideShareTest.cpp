@@ -11,6 +11,7 @@
 #include "platform/linux/mounts/MountTable.h"
 #include "survey/Totals.h"
 #include "survey/WindowedSurvey.h"
+#include "tests/support/ByteCounts.h"
 #include "tests/support/FuseShare.h"
 #include "tests/support/LoopVolume.h"
 
@@ -247,11 +248,6 @@ TEST_P(WideShares, TextReportShowsExactFiguresInTheirColumns)
     EXPECT_NE(lineWith(lines, "and CD drives are in no total"), "") << report;
 }
 
-std::uint64_t native(const ByteCount& value)
-{
-    return (std::uint64_t{value.high} << 32) | value.low;
-}
-
 // The windowed edition's probe reads the same byte counts from its own call layer.
 TEST_P(WideShares, WindowedTotalsHoldTheSameBytes)
 {
@@ -266,11 +262,11 @@ TEST_P(WideShares, WindowedTotalsHoldTheSameBytes)
         std::ostringstream drives;
         for (const DriveRecord* record = survey.firstRecord; record != nullptr; record = record->next) {
             if (record->valid != 0 && record->attachType == 'R') {
-                drives << record->labelLine << ' ' << native(record->totalBytes) << ' ' << native(record->freeBytes)
-                       << '\n';
+                drives << record->labelLine << ' ' << testing::toNative(record->totalBytes) << ' '
+                       << testing::toNative(record->freeBytes) << '\n';
             }
         }
-        drives << "remote " << native(survey.remoteTotal) << ' ' << int{survey.totalsCapped} << '\n';
+        drives << "remote " << testing::toNative(survey.remoteTotal) << ' ' << int{survey.totalsCapped} << '\n';
         return drives.str();
     }));
     std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> byName;
