@@ -83,10 +83,6 @@ std::string totalsWords(const char* line, const char* unitName)
     return spoken;
 }
 
-} // namespace kestra
-
-namespace kestra {
-
 std::string textWords(const char* text)
 {
     return std::strlen(text) > 0 ? words(text + 1) : std::string();

@@ -35,6 +35,11 @@ void WindowedReportSink::head(const char* unitCaption, const char* captions, con
     WinSetSpokenName(rulerLine, textWords(unitCaption).c_str());
 }
 
+const char* WindowedReportSink::unitName() const
+{
+    return survey_.messages.entry(unitNameEntry(survey_.unitOption));
+}
+
 USHORT WindowedReportSink::addLine(const std::string& line)
 {
     const char* shown = line.empty() ? "" : line.c_str() + 1;
@@ -49,10 +54,8 @@ void WindowedReportSink::driveLine(char* line, bool holdsMaxFree, bool holdsMaxT
     while (record != nullptr && record->letter != letter) {
         record = record->next;
     }
-    std::string spoken = record == nullptr
-        ? std::string()
-        : driveWords(*record, line, survey_.messages.entry(unitNameEntry(survey_.unitOption)), holdsMaxTotal,
-                     holdsMaxFree);
+    std::string spoken = record == nullptr ? std::string()
+                                           : driveWords(*record, line, unitName(), holdsMaxTotal, holdsMaxFree);
     putMarks(line, holdsMaxFree, holdsMaxTotal);
     const USHORT row = addLine(record == nullptr ? std::string(line) : isolateNames(line, *record));
     const HWND list = WinWindowFromID(survey_.dialogWindow, reportListId);
@@ -69,7 +72,7 @@ void WindowedReportSink::driveLine(char* line, bool holdsMaxFree, bool holdsMaxT
 void WindowedReportSink::totalsLine(const char* separator, const char* line, TotalsKind)
 {
     const HWND list = WinWindowFromID(survey_.dialogWindow, reportListId);
-    const std::string spoken = totalsWords(line, survey_.messages.entry(unitNameEntry(survey_.unitOption)));
+    const std::string spoken = totalsWords(line, unitName());
     WinSendMsg(list, LM_SETITEMSPOKENTEXT, MPFROMSHORT(addLine(separator)), MPFROMP(separatorWords));
     WinSendMsg(list, LM_SETITEMSPOKENTEXT, MPFROMSHORT(addLine(line)), MPFROMP(spoken.c_str()));
     WinSendMsg(list, LM_SETITEMSPOKENTEXT, MPFROMSHORT(addLine(separator)), MPFROMP(separatorWords));
@@ -80,7 +83,7 @@ void WindowedReportSink::grandTotalLine(const char*, char* line)
     blankGrandTotalColumns(line);
     const HWND grandTotal = WinWindowFromID(survey_.dialogWindow, grandTotalLineId);
     WinSetWindowText(grandTotal, line + 1);
-    WinSetSpokenName(grandTotal, totalsWords(line, survey_.messages.entry(unitNameEntry(survey_.unitOption))).c_str());
+    WinSetSpokenName(grandTotal, totalsWords(line, unitName()).c_str());
 }
 
 void fillReport(WindowedSurvey& survey, const ByteMath& math, const MountPointLookup* mountPoints)

@@ -27,6 +27,8 @@ public:
 private:
     // Appends the line (with its hidden first character) to the report list; answers its row.
     pm::USHORT addLine(const std::string& line);
+    // The name of the unit the figures are in, as the words of a line say it.
+    const char* unitName() const;
 
     const WindowedSurvey& survey_;
     const MountPointLookup* mountPoints_;

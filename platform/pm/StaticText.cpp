@@ -45,10 +45,6 @@ bool StaticText::setText(const QString& text)
     return true;
 }
 
-} // namespace kestra::pm
-
-namespace kestra::pm {
-
 void StaticText::showCells(int shift)
 {
     cells_ = !icon_;

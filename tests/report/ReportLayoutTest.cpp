@@ -560,11 +560,8 @@ INSTANTIATE_TEST_SUITE_P(ComposeDriveLine, FillByColumns,
                          ::testing::Combine(::testing::ValuesIn(columnsCases),
                                             ::testing::ValuesIn(testing::nameLocales)),
                          [](const auto& param) {
-                             std::string locale = std::get<1>(param.param);
-                             std::replace_if(
-                                 locale.begin(), locale.end(),
-                                 [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }, '_');
-                             return std::string(std::get<0>(param.param).name) + "_" + locale;
+                             return std::string(std::get<0>(param.param).name) + "_"
+                                 + testing::localeTestName(std::get<1>(param.param));
                          });
 
 TEST(ComposeDriveLine, LongestNamesFitTheLineBuffer)

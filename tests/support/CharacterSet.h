@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <string>
 
@@ -29,6 +31,14 @@ private:
 
 // The locales names are tested in: one that reads no UTF-8, and two that do.
 inline constexpr const char* nameLocales[] = {"C", "C.UTF-8", "ja_JP.UTF-8"};
+
+// A locale's name as a test's name gives it: "C.UTF-8" is C_UTF_8.
+inline std::string localeTestName(std::string locale)
+{
+    std::replace_if(
+        locale.begin(), locale.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }, '_');
+    return locale;
+}
 
 // Fails the test where the system does not have the locale: scripts/test makes it.
 #define KESTRA_NEED_LOCALE(set, name)                                                                                  \

@@ -2,6 +2,7 @@
 
 #include "platform/linux/query/ChildReaper.h"
 #include "platform/linux/query/MountQuery.h"
+#include "platform/linux/query/QueryBound.h"
 #include "platform/linux/query/WaitingQueries.h"
 #include "platform/linux/sys/ErrorOr.h"
 #include "platform/linux/sys/System.h"
@@ -11,9 +12,6 @@
 #include <sys/types.h>
 
 namespace kestra::linuxos {
-
-// How long a network or FUSE drive may take to answer.
-inline constexpr std::chrono::seconds queryBound{2};
 
 // All of one mount's queries, made by a child process that sends its answers through a
 // pipe, so that a query stuck in the kernel holds the child and not this process. Several

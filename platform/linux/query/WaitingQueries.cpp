@@ -1,7 +1,7 @@
 #include "platform/linux/query/WaitingQueries.h"
 
-#include "platform/linux/query/BoundedQuery.h"
 #include "platform/linux/query/ClaimEntry.h"
+#include "platform/linux/query/QueryBound.h"
 #include "platform/linux/sys/SystemCalls.h"
 
 #include <algorithm>

@@ -371,12 +371,8 @@ TEST_P(NameCaseTest, NamesAreCutAndFilledByTheirColumns)
 INSTANTIATE_TEST_SUITE_P(DosProbe, NameCaseTest,
                          ::testing::Combine(::testing::ValuesIn(nameCases), ::testing::ValuesIn(nameLocales)),
                          [](const auto& param) {
-                             std::string locale = std::get<1>(param.param);
-                             locale.erase(std::remove_if(
-                                              locale.begin(), locale.end(),
-                                              [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }),
-                                          locale.end());
-                             return std::string(std::get<0>(param.param).name) + "_" + locale;
+                             return std::string(std::get<0>(param.param).name) + "_"
+                                 + localeTestName(std::get<1>(param.param));
                          });
 
 TEST(DosProbe, MyDiskLabelLineIs27Characters)

@@ -265,12 +265,8 @@ TEST_P(MixedLabelledImage, WritesThePlainReportOnATerminalAsItsLocaleAllows)
     ADD_FAILURE() << "no row shows the label";
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, MixedLabelledImage, ::testing::ValuesIn(nameLocales), [](const auto& param) {
-    std::string name = param.param;
-    std::replace_if(
-        name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }, '_');
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Locales, MixedLabelledImage, ::testing::ValuesIn(nameLocales),
+                         [](const auto& param) { return localeTestName(param.param); });
 
 } // namespace
 } // namespace kestra::testing
