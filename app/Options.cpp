@@ -3,14 +3,15 @@
 #include "app/CheckedOutput.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace kestra {
 
-std::uint32_t parseOptions(OptionFields& options, int argumentCount, const char* const* arguments,
-                           const MessageTable& table, bool textEdition)
+namespace {
+
+// The options up to the first bad one; 1 when there is one.
+std::uint32_t readOptions(OptionFields& options, int argumentCount, const char* const* arguments, bool textEdition)
 {
     if (arguments == nullptr) {
         return 0;
@@ -49,36 +50,32 @@ std::uint32_t parseOptions(OptionFields& options, int argumentCount, const char*
                 options.textOnlyOption = 1;
                 break;
             }
-            printUsage(table);
             return 1;
         default:
-            printUsage(table);
             return 1;
         }
     }
     return 0;
 }
 
+} // namespace
+
+std::uint32_t parseOptions(OptionFields& options, int argumentCount, const char* const* arguments,
+                           const MessageTable& table, bool textEdition)
+{
+    if (readOptions(options, argumentCount, arguments, textEdition) == 0) {
+        return 0;
+    }
+    printUsage(table);
+    return 1;
+}
+
 bool asksForJson(int argumentCount, const char* const* arguments)
 {
-    if (arguments == nullptr) {
-        return false;
-    }
-    for (int index = 1; index < argumentCount; ++index) {
-        const char* argument = arguments[index];
-        if (argument == nullptr || argument[0] != '/') {
-            continue;
-        }
-        const char letter = argument[1];
-        if (letter == 'J' || letter == 'j') {
-            return true;
-        }
-        // Option reading stops at a bad option, and a /J after it is never read.
-        if (letter == '\0' || std::strchr("AaSsKkMmTt", letter) == nullptr) {
-            return false;
-        }
-    }
-    return false;
+    // Option reading stops at a bad option, and a /J after it is never read.
+    OptionFields read;
+    static_cast<void>(readOptions(read, argumentCount, arguments, true));
+    return read.jsonOption != 0;
 }
 
 InfoRequest infoRequest(int argumentCount, const char* const* arguments)
