@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <numbers>
 #include <string>
@@ -34,7 +35,6 @@ struct Design {
 
 constexpr double usedShare = 0.7;
 constexpr double diskRadius = 0.47;
-constexpr int themeSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 std::vector<QRgb> vgaPalette()
 {
@@ -190,9 +190,9 @@ std::string scalablePicture()
     return text;
 }
 
-bool writeTheme(const QString& folder)
+bool writeTheme(const QString& folder, const std::vector<int>& sizes)
 {
-    for (int size : themeSizes) {
+    for (int size : sizes) {
         const QString sized = QStringLiteral("%1/hicolor/%2x%2/apps").arg(folder).arg(size);
         if (!QDir().mkpath(sized) || !drawFullColour(size).save(sized + QStringLiteral("/kestra.png"), "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(sized));
@@ -212,9 +212,13 @@ bool writeTheme(const QString& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR SOURCE_FILE\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR SOURCE_FILE [THEME_SIZE...]\n", argv[0]);
         return 2;
+    }
+    std::vector<int> themeSizes;
+    for (int index = 3; index < argc; ++index) {
+        themeSizes.push_back(static_cast<int>(std::strtol(argv[index], nullptr, 10)));
     }
     const Design designs[] = {
         {"kestra-32.png", 32, 16, 1.0, 1},
@@ -226,7 +230,7 @@ int main(int argc, char** argv)
         {"kestra-48.png", 48, 256, 1.0, 4},
         {"kestra-64.png", 64, 256, 1.0, 4},
     };
-    if (!writeTheme(QString::fromLocal8Bit(argv[1]))) {
+    if (!writeTheme(QString::fromLocal8Bit(argv[1]), themeSizes)) {
         return 1;
     }
     std::ofstream source(argv[2]);
