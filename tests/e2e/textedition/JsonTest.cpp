@@ -1,4 +1,4 @@
-#include "RunProgram.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/SurveyDocument.h"
 
 #include <gtest/gtest.h>
@@ -86,17 +86,10 @@ TEST(Json, NotReadAfterABadOption)
 // A document that cannot be written ends the run with status 1 and says so on standard error.
 TEST(Json, UnwrittenDocumentEndsWithStatusOne)
 {
-    char name[] = "/tmp/kestra-errors-XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    const int status = std::system((std::string(KESTDOS_PROGRAM " /J >/dev/full 2>") + name).c_str());
-    std::ifstream errors(name);
-    const std::string message((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
-    std::remove(name);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(message.find("kestdos: "), std::string::npos) << message;
+    const ProgramRun run = runWithoutTerminal(KESTDOS_PROGRAM, {"/J"},
+                                              RunSetting().outputTo(Output::full).capturingErrors());
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.errors.find("kestdos: "), std::string::npos) << run.errors;
 }
 
 // An X server of the test's own, for as long as the object lives.

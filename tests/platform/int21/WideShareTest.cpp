@@ -14,6 +14,7 @@
 #include "tests/support/ByteCounts.h"
 #include "tests/support/FuseShare.h"
 #include "tests/support/LoopVolume.h"
+#include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -126,26 +127,9 @@ protected:
     template <typename Survey>
     std::string inRoot(Survey survey)
     {
-        int report[2];
-        if (pipe(report) != 0) {
-            return "no pipe";
-        }
-        const pid_t program = fork();
-        if (program == 0) {
-            close(report[0]);
-            const std::string text = chroot(root_.c_str()) == 0 && chdir("/") == 0 ? survey() : "no chroot";
-            const bool written = write(report[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-            _exit(written ? 0 : 1);
-        }
-        close(report[1]);
-        std::string text;
-        char chunk[4096];
-        for (ssize_t got = 0; (got = read(report[0], chunk, sizeof chunk)) > 0;) {
-            text.append(chunk, static_cast<std::size_t>(got));
-        }
-        close(report[0]);
-        waitpid(program, nullptr, 0);
-        return text;
+        return testing::answerOfChild(
+                   [&] { return chroot(root_.c_str()) == 0 && chdir("/") == 0 ? survey() : std::string("no chroot"); })
+            .text;
     }
 
     void startShare(const Share& share, const std::string& target)

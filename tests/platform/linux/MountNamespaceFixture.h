@@ -7,6 +7,7 @@
 #include "tests/support/ErrorCode.h"
 #include "tests/support/FuseShare.h"
 #include "tests/support/LoopVolume.h"
+#include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,6 @@
 #include <vector>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -40,9 +40,14 @@ int run(const std::string& command);
 
 std::string output(const std::string& command);
 
-// What a child writes on fd until it closes it; fd is closed. The minute's wait on each read is a
-// guard against a hang, not a measure.
-std::string readToEnd(int fd);
+// The wait on each read of what a child writes: a guard against a hang, not a measure.
+constexpr int childBoundMilliseconds = 60000;
+
+// What a child writes on fd until it closes it; fd is closed.
+inline std::string readToEnd(int fd)
+{
+    return testing::readToEnd(fd, childBoundMilliseconds);
+}
 
 // The drive index whose mount point is target.
 std::optional<unsigned> indexOf(const DriveModel& model, const std::string& target);
@@ -152,23 +157,7 @@ protected:
     template <typename Survey>
     std::string runChild(Survey survey)
     {
-        int report[2];
-        if (pipe(report) != 0) {
-            return "no pipe";
-        }
-        pid_t program = fork();
-        if (program == 0) {
-            close(report[0]);
-            const std::string text = survey();
-            if (write(report[1], text.data(), text.size()) < 0) {
-                _exit(1);
-            }
-            _exit(0);
-        }
-        close(report[1]);
-        std::string text = readToEnd(report[0]);
-        waitpid(program, nullptr, 0);
-        return text;
+        return testing::answerOfChild(survey, childBoundMilliseconds).text;
     }
 
     // A share at target that never answers, with a runtime folder of the test's own whose
