@@ -131,7 +131,7 @@ std::string DesktopSession::start(int width, int height)
 
 std::string DesktopSession::startOnce(int width, int height)
 {
-    if (const std::string why = server_.start(width, height); !why.empty()) {
+    if (std::string why = server_.start(width, height); !why.empty()) {
         return why;
     }
     const std::string& display = server_.display();
