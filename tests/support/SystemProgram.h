@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,20 @@ inline std::string systemProgram(const std::string& program)
         }
     }
     return {};
+}
+
+// Whether PATH (or /usr/bin:/bin where none is set) finds program, as posix_spawnp would.
+inline bool onPath(const char* program)
+{
+    std::string path = std::getenv("PATH") == nullptr ? "/usr/bin:/bin" : std::getenv("PATH");
+    std::stringstream folders(path);
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (access((folder + '/' + program).c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The skip message when it is in none of them.

@@ -1,17 +1,18 @@
 #include "tests/ui/DesktopSession.h"
 
+#include "tests/support/RunProgram.h"
+#include "tests/support/SystemProgram.h"
+
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -82,19 +83,6 @@ void stop(int& pid)
     pid = -1;
 }
 
-// Whether the display answers with the screen we asked our server for.
-bool serverAnswers(const std::string& display, int width, int height)
-{
-    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-    bool answers = xcb_connection_has_error(connection) == 0;
-    if (answers) {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        answers = screen->width_in_pixels == width && screen->height_in_pixels == height;
-    }
-    xcb_disconnect(connection);
-    return answers;
-}
-
 bool managerRuns(const std::string& display)
 {
     xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
@@ -116,25 +104,11 @@ bool managerRuns(const std::string& display)
     return runs;
 }
 
-bool onPath(const char* program)
-{
-    std::string path = std::getenv("PATH") == nullptr ? "/usr/bin:/bin" : std::getenv("PATH");
-    std::stringstream folders(path);
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (::access((folder + '/' + program).c_str(), X_OK) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 DesktopSession::~DesktopSession()
 {
     stop(manager_);
-    stop(server_);
 }
 
 std::string DesktopSession::start(int width, int height)
@@ -150,59 +124,25 @@ std::string DesktopSession::start(int width, int height)
             return why;
         }
         stop(manager_);
-        stop(server_);
-        display_.clear();
+        server_.stop();
     }
     return why;
 }
 
 std::string DesktopSession::startOnce(int width, int height)
 {
-    const std::string screen = std::to_string(width) + 'x' + std::to_string(height) + "x24";
-    // The server picks a free display itself and writes its number once it takes connections; it
-    // does not reset when our probe of it, its first client, goes. Someone else's server on the
-    // same number in another mount namespace (its own /tmp) can hold the abstract socket, where
-    // clients go first: then the display must answer us, and a server that is not answered
-    // holds its number while the next one picks another.
-    std::vector<int> passedOver;
-    for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
-        int ready[2];
-        if (::pipe2(ready, O_CLOEXEC) != 0) {
-            break;
-        }
-        ::fcntl(ready[1], F_SETFD, 0);
-        int server = spawn(
-            {"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset", "-displayfd", std::to_string(ready[1])},
-            {}, -1);
-        ::close(ready[1]);
-        char answer[16] = {};
-        const ssize_t got = server > 0 ? ::read(ready[0], answer, sizeof answer - 1) : -1;
-        ::close(ready[0]);
-        const std::string number(answer, std::strcspn(answer, "\n"));
-        if (got <= 0 || number.empty()) {
-            // Another server took the same display in the same moment: try again.
-            stop(server);
-        } else if (serverAnswers(':' + number, width, height)) {
-            server_ = server;
-            display_ = ':' + number;
-        } else {
-            passedOver.push_back(server);
-        }
+    if (std::string why = server_.start(width, height); !why.empty()) {
+        return why;
     }
-    for (int& server : passedOver) {
-        stop(server);
-    }
-    if (display_.empty()) {
-        return "Xvfb gave no display that answers with its screen";
-    }
+    const std::string& display = server_.display();
     char said[] = "/tmp/kestra-openbox-XXXXXX";
     const int saying = ::mkstemp(said);
-    manager_ = spawn({"openbox"}, {{"DISPLAY", display_}}, saying, saying);
+    manager_ = spawn({"openbox"}, {{"DISPLAY", display}}, saying, saying);
     ::close(saying);
     std::ifstream words(said);
     ::unlink(said);
     for (int wait = 0; wait < 600; ++wait) {
-        if (managerRuns(display_)) {
+        if (managerRuns(display)) {
             return {};
         }
         int status = 0;
@@ -210,16 +150,16 @@ std::string DesktopSession::startOnce(int width, int height)
             manager_ = -1;
             std::string first;
             std::getline(words, first);
-            return "openbox ended at once on " + display_ + " (status " + std::to_string(status) + "): " + first;
+            return "openbox ended at once on " + display + " (status " + std::to_string(status) + "): " + first;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return "openbox did not take " + display_ + " within 30 s";
+    return "openbox did not take " + display + " within 30 s";
 }
 
 bool DesktopSession::setResources(const std::string& resources)
 {
-    xcb_connection_t* connection = xcb_connect(display_.c_str(), nullptr);
+    xcb_connection_t* connection = xcb_connect(server_.display().c_str(), nullptr);
     bool set = xcb_connection_has_error(connection) == 0;
     if (set) {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
@@ -250,12 +190,7 @@ std::map<std::string, std::string> measure(const std::string& program, const std
     const int saying = errors == nullptr ? -1 : ::mkstemp(said);
     const int child = spawn(command, changes, output[1], saying);
     ::close(output[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got = 0; (got = ::read(output[0], buffer, sizeof buffer)) > 0;) {
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(output[0]);
+    const std::string text = readToEnd(output[0]);
     int status = 0;
     if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
         exitStatus = WEXITSTATUS(status);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/XServer.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -17,16 +19,15 @@ public:
 
     // Empty when the desktop runs, else why it cannot.
     std::string start(int width, int height);
-    const std::string& display() const { return display_; }
+    const std::string& display() const { return server_.display(); }
     // The X resources of the screen (RESOURCE_MANAGER), as xrdb would set them: "Xft.dpi:\t144\n".
     bool setResources(const std::string& resources);
 
 private:
     std::string startOnce(int width, int height);
 
-    int server_ = -1;
+    XServer server_;
     int manager_ = -1;
-    std::string display_;
 };
 
 // Runs program with arguments and the environment changed by changes (a value of "" unsets);

@@ -1,5 +1,6 @@
 // Which of Qt's platforms kestra opens its window on: the ones that show pixels, whether an X
 // server answers or not; offscreen and minimal show nothing, so the text report is written.
+#include "tests/support/RunProgram.h"
 #include "tests/ui/DesktopSession.h"
 
 #include <gtest/gtest.h>
@@ -116,38 +117,11 @@ TEST(WindowPlatform, VncShowsTheWindow)
                            << (ended ? " (the program ended: it wrote the text report)" : "");
 }
 
-struct PlatformRun {
-    int exitStatus = -1;
-    std::string output;
-};
-
 // kestra /T with DISPLAY naming a live X server and QT_QPA_PLATFORM set to platform.
-PlatformRun runOnPlatform(const std::string& display, const std::string& platform)
+ProgramRun runOnPlatform(const std::string& display, const std::string& platform)
 {
-    int output[2];
-    if (pipe2(output, O_CLOEXEC) != 0) {
-        return {};
-    }
-    const pid_t program = fork();
-    if (program == 0) {
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-        setsid();
-        dup2(output[1], STDOUT_FILENO);
-        execl(KESTRA_PROGRAM, KESTRA_PROGRAM, "/T", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(output[1]);
-    PlatformRun run;
-    char buffer[4096];
-    for (ssize_t got = 0; (got = read(output[0], buffer, sizeof buffer)) > 0;) {
-        run.output.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(output[0]);
-    int status = 0;
-    waitpid(program, &status, 0);
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return runWithoutTerminal(KESTRA_PROGRAM, {"/T"},
+                              RunSetting().with("DISPLAY", display).with("QT_QPA_PLATFORM", platform));
 }
 
 TEST(WindowPlatform, OffscreenAndMinimalWriteTheTextReportThoughAServerAnswers)
@@ -157,7 +131,7 @@ TEST(WindowPlatform, OffscreenAndMinimalWriteTheTextReportThoughAServerAnswers)
     ASSERT_EQ(why, "") << "the desktop could not be had";
     for (const char* platform : {"offscreen", "minimal", "offscreen;xcb"}) {
         SCOPED_TRACE(platform);
-        const PlatformRun run = runOnPlatform(desktop->display(), platform);
+        const ProgramRun run = runOnPlatform(desktop->display(), platform);
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_NE(run.output.find("\n*** KESTRA  - disk space of drives C: to Z: ***\n"), std::string::npos)
             << run.output;

@@ -1,11 +1,10 @@
 #include "tests/support/LoopVolume.h"
+#include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,88 +19,20 @@
 namespace kestra::testing {
 namespace {
 
-struct Outcome {
-    int exitStatus = -1; // -1: did not exit normally, or the arrangement failed
-    std::string output;
-    std::string errors;
-};
-
-std::string readAll(int fd)
-{
-    std::string text;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(fd);
-    return text;
-}
-
-// Where the program's standard output goes.
-enum class Output { pipe, full, closedPipe, closed };
-
 // Runs program without a terminal or a display, its output as asked; arrange runs in the child
 // first (false: it failed). A program that hangs is ended by an alarm.
-Outcome run(
+ProgramRun run(
     const char* program, const std::vector<std::string>& arguments, Output output,
     const std::function<bool()>& arrange = [] { return true; })
 {
-    int outputEnds[2];
-    int errorEnds[2];
-    if (pipe(outputEnds) != 0 || pipe(errorEnds) != 0) {
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        setsid();
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        dup2(open("/dev/null", O_RDONLY), 0);
-        dup2(errorEnds[1], 2);
-        switch (output) {
-        case Output::pipe:
-            dup2(outputEnds[1], 1);
-            break;
-        case Output::full:
-            dup2(open("/dev/full", O_WRONLY), 1);
-            break;
-        case Output::closedPipe: {
-            int gone[2];
-            if (pipe(gone) != 0) {
-                _exit(126);
-            }
-            close(gone[0]);
-            dup2(gone[1], 1);
-            break;
-        }
-        case Output::closed:
-            close(1);
-            break;
-        }
-        close(outputEnds[0]);
-        close(errorEnds[0]);
-        if (!arrange()) {
-            _exit(126);
-        }
-        alarm(30);
-        std::vector<char*> argv{const_cast<char*>(program)};
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(program, argv.data());
-        _exit(127);
-    }
-    close(outputEnds[1]);
-    close(errorEnds[1]);
-    Outcome outcome;
-    outcome.output = readAll(outputEnds[0]);
-    outcome.errors = readAll(errorEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    outcome.exitStatus = WIFEXITED(status) && WEXITSTATUS(status) != 126 ? WEXITSTATUS(status) : -1;
-    return outcome;
+    return runWithoutTerminal(program, arguments,
+                              RunSetting()
+                                  .outputTo(output)
+                                  .capturingErrors()
+                                  .without("DISPLAY")
+                                  .without("WAYLAND_DISPLAY")
+                                  .arrangedBy(arrange)
+                                  .endedAfter(30));
 }
 
 struct Program {
@@ -130,7 +61,7 @@ class WriteFailure : public ::testing::TestWithParam<WriteCase> {};
 TEST_P(WriteFailure, IsToldUnlessTheReaderWentAway)
 {
     const WriteCase& c = GetParam();
-    const Outcome outcome = run(c.program.path, c.arguments, c.output);
+    const ProgramRun outcome = run(c.program.path, c.arguments, c.output);
     if (c.told == nullptr) {
         EXPECT_EQ(outcome.exitStatus, 0);
         EXPECT_EQ(outcome.errors, "");
@@ -229,7 +160,7 @@ TEST_P(UnreadableTable, IsAnErrorNotAnEmptyReport)
         SCOPED_TRACE(program.name);
         const std::string place = folder_ + "/" + program.name;
         ASSERT_EQ(mkdir(place.c_str(), 0755), 0) << std::strerror(errno);
-        const Outcome outcome = run(program.path, {"/T"}, Output::pipe, [&] {
+        const ProgramRun outcome = run(program.path, {"/T"}, Output::pipe, [&] {
             return withoutLeakCheck() && enterPrivateMountNamespace().empty() && c.arrange(place);
         });
         EXPECT_EQ(outcome.exitStatus, 1);

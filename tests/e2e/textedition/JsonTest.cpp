@@ -1,20 +1,9 @@
-#include "RunProgram.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/SurveyDocument.h"
+#include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -86,89 +75,22 @@ TEST(Json, NotReadAfterABadOption)
 // A document that cannot be written ends the run with status 1 and says so on standard error.
 TEST(Json, UnwrittenDocumentEndsWithStatusOne)
 {
-    char name[] = "/tmp/kestra-errors-XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    const int status = std::system((std::string(KESTDOS_PROGRAM " /J >/dev/full 2>") + name).c_str());
-    std::ifstream errors(name);
-    const std::string message((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
-    std::remove(name);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(message.find("kestdos: "), std::string::npos) << message;
+    const ProgramRun run = runWithoutTerminal(KESTDOS_PROGRAM, {"/J"},
+                                              RunSetting().outputTo(Output::full).capturingErrors());
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.errors.find("kestdos: "), std::string::npos) << run.errors;
 }
-
-// An X server of the test's own, for as long as the object lives.
-class XServer {
-public:
-    XServer()
-    {
-        int ready[2];
-        if (pipe(ready) != 0) {
-            return;
-        }
-        const std::string fd = std::to_string(ready[1]);
-        std::vector<std::string> args{"Xvfb", "-nolisten", "tcp", "-displayfd", fd};
-        std::vector<char*> argv;
-        argv.reserve(args.size() + 1);
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, ready[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&server_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) {
-            server_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        close(ready[1]);
-        char number[16] = {};
-        // Xvfb writes its display's number once it takes connections; a guard, not a measure.
-        pollfd entry{ready[0], POLLIN, 0};
-        if (server_ > 0 && poll(&entry, 1, 20000) > 0 && read(ready[0], number, sizeof number - 1) > 0) {
-            display_ = std::string(":") + std::to_string(std::strtol(number, nullptr, 10));
-        }
-        close(ready[0]);
-    }
-    ~XServer()
-    {
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    // Empty when none runs.
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t server_ = -1;
-    std::string display_;
-};
 
 // With a display as well: kestra with /J writes the document, opens no window and ends.
 TEST(Json, KestraOpensNoWindowWhereADisplayAnswers)
 {
-    if (std::system("command -v Xvfb >/dev/null") != 0) {
-        FAIL() << "Xvfb is not installed";
-    }
-    const XServer server;
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    const std::optional<std::string> old = std::getenv("DISPLAY") ? std::optional<std::string>(std::getenv("DISPLAY"))
-                                                                  : std::nullopt;
-    setenv("DISPLAY", server.display().c_str(), 1);
-    const ProgramRun run = runWithoutTerminal(KESTRA_PROGRAM, {"/J"});
-    const ProgramRun text = runWithoutTerminal(KESTDOS_PROGRAM, {"/J"});
-    if (old) {
-        setenv("DISPLAY", old->c_str(), 1);
-    } else {
-        unsetenv("DISPLAY");
-    }
+    XServer server;
+    // Xvfb's own screen; the bound on its start is a guard, not a measure.
+    const std::string why = server.start(1280, 1024, 20000);
+    ASSERT_EQ(why, "") << "Xvfb did not start";
+    const RunSetting onDisplay = RunSetting().with("DISPLAY", server.display());
+    const ProgramRun run = runWithoutTerminal(KESTRA_PROGRAM, {"/J"}, onDisplay);
+    const ProgramRun text = runWithoutTerminal(KESTDOS_PROGRAM, {"/J"}, onDisplay);
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(masked(run.output), masked(text.output));
 }

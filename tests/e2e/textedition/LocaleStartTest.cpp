@@ -1,7 +1,7 @@
-#include "RunProgram.h"
 #include "TmuxPane.h"
 #include "report/ShownText.h"
 #include "tests/support/LoopVolume.h"
+#include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
 

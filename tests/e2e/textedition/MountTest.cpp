@@ -1,8 +1,8 @@
-#include "RunProgram.h"
 #include "TmuxPane.h"
 #include "report/ShownText.h"
 #include "tests/support/CharacterSet.h"
 #include "tests/support/LoopVolume.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/SurveyDocument.h"
 
 #include <gtest/gtest.h>

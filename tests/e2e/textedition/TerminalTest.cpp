@@ -1,6 +1,6 @@
-#include "RunProgram.h"
 #include "TmuxPane.h"
 #include "tests/support/CharacterSet.h"
+#include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
 

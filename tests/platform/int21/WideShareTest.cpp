@@ -8,41 +8,29 @@
 #include "dos/DosProbe.h"
 #include "dos/DosSurvey.h"
 #include "dos/TextReport.h"
-#include "platform/linux/mounts/MountTable.h"
 #include "survey/Totals.h"
 #include "survey/WindowedSurvey.h"
 #include "tests/support/ByteCounts.h"
-#include "tests/support/FuseShare.h"
-#include "tests/support/LoopVolume.h"
+#include "tests/support/PrivateMounts.h"
+#include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kestra {
 namespace {
-
-using namespace std::chrono_literals;
-using testing::isMounted;
-using testing::startFuseServer;
 
 constexpr std::uint64_t half = std::uint64_t{1} << 63;
 constexpr std::uint64_t quarter = std::uint64_t{1} << 62;
@@ -81,16 +69,14 @@ std::string columns(const std::string& line, std::size_t from, std::size_t to)
     return line.size() > to ? line.substr(from, to - from + 1) : std::string();
 }
 
-class WideShares : public ::testing::TestWithParam<ShareCase> {
+class WideShares : public ::testing::TestWithParam<ShareCase>, protected testing::PrivateMounts {
 protected:
     void SetUp() override
     {
-        if (const std::string why = testing::enterPrivateMountNamespace(); !why.empty()) {
-            GTEST_SKIP() << why;
+        ASSERT_NO_FATAL_FAILURE(enterWithFolder("/tmp/kestra-wide-XXXXXX"));
+        if (IsSkipped()) {
+            return;
         }
-        char pattern[] = "/tmp/kestra-wide-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         // The programs run chrooted into a tmpfs of their own, where no drive of the machine
         // takes part: only the shares have letters.
         root_ = dir_ + "/root";
@@ -107,62 +93,24 @@ protected:
         }
     }
 
-    void TearDown() override
-    {
-        for (pid_t server : servers_) {
-            kill(server, SIGKILL);
-            waitpid(server, nullptr, 0);
-        }
-        for (auto target = mounts_.rbegin(); target != mounts_.rend(); ++target) {
-            umount2(target->c_str(), MNT_DETACH);
-        }
-        if (!dir_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir_, ignored);
-        }
-    }
+    void TearDown() override { release(); }
 
     // What survey writes, run chrooted in a child process as one run of a program.
     template <typename Survey>
     std::string inRoot(Survey survey)
     {
-        int report[2];
-        if (pipe(report) != 0) {
-            return "no pipe";
-        }
-        const pid_t program = fork();
-        if (program == 0) {
-            close(report[0]);
-            const std::string text = chroot(root_.c_str()) == 0 && chdir("/") == 0 ? survey() : "no chroot";
-            const bool written = write(report[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-            _exit(written ? 0 : 1);
-        }
-        close(report[1]);
-        std::string text;
-        char chunk[4096];
-        for (ssize_t got = 0; (got = read(report[0], chunk, sizeof chunk)) > 0;) {
-            text.append(chunk, static_cast<std::size_t>(got));
-        }
-        close(report[0]);
-        waitpid(program, nullptr, 0);
-        return text;
+        return testing::answerOfChild(
+                   [&] { return chroot(root_.c_str()) == 0 && chdir("/") == 0 ? survey() : std::string("no chroot"); })
+            .text;
     }
 
     void startShare(const Share& share, const std::string& target)
     {
-        std::vector<std::string> args{KESTRA_FUSE_SHARE,
-                                      std::to_string(share.blockSize) + "," + std::to_string(share.blocks) + ","
-                                          + std::to_string(share.available),
-                                      dir_ + "/calls-" + share.name, // outside the root, which stays empty
-                                      target,
-                                      "-f",
-                                      "-o",
-                                      std::string("fsname=host:/") + share.name + ",subtype=sshfs"};
-        const pid_t server = startFuseServer(std::move(args), target);
-        ASSERT_NE(server, 0);
-        servers_.push_back(server);
-        mounts_.push_back(target);
-        ASSERT_TRUE(isMounted(target)) << "the FUSE file system did not mount";
+        serveFuse(KESTRA_FUSE_SHARE,
+                  std::to_string(share.blockSize) + "," + std::to_string(share.blocks) + ","
+                      + std::to_string(share.available),
+                  dir_ + "/calls-" + share.name, // outside the root, which stays empty
+                  target, std::string("fsname=host:/") + share.name + ",subtype=sshfs");
     }
 
     // kestdos /T on the shares, as start-up runs it: the plain report's lines.
@@ -193,10 +141,7 @@ protected:
         return lines;
     }
 
-    std::string dir_;
     std::string root_;
-    std::vector<pid_t> servers_;
-    std::vector<std::string> mounts_;
 };
 
 std::string lineWith(const std::vector<std::string>& lines, const std::string& text)

@@ -1,9 +1,7 @@
 #include "tests/platform/linux/MountNamespaceFixture.h"
 
-#include "platform/linux/mounts/MountTable.h"
 #include "platform/linux/volumes/FsUuid.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -12,7 +10,6 @@
 #include <vector>
 
 #include <linux/fs.h>
-#include <poll.h>
 #include <seccomp.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -39,25 +36,6 @@ std::string output(const std::string& command)
     while (!text.empty() && text.back() == '\n') {
         text.pop_back();
     }
-    return text;
-}
-
-std::string readToEnd(int fd)
-{
-    std::string text;
-    char chunk[256];
-    for (;;) {
-        pollfd entry{fd, POLLIN, 0};
-        if (poll(&entry, 1, 60000) <= 0) {
-            break;
-        }
-        const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got <= 0) {
-            break;
-        }
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-    close(fd);
     return text;
 }
 

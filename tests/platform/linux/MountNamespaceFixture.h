@@ -7,6 +7,8 @@
 #include "tests/support/ErrorCode.h"
 #include "tests/support/FuseShare.h"
 #include "tests/support/LoopVolume.h"
+#include "tests/support/PrivateMounts.h"
+#include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +19,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kestra::linuxos::mounttests {
@@ -40,9 +37,14 @@ int run(const std::string& command);
 
 std::string output(const std::string& command);
 
-// What a child writes on fd until it closes it; fd is closed. The minute's wait on each read is a
-// guard against a hang, not a measure.
-std::string readToEnd(int fd);
+// The wait on each read of what a child writes: a guard against a hang, not a measure.
+constexpr int childBoundMilliseconds = 60000;
+
+// What a child writes on fd until it closes it; fd is closed.
+inline std::string readToEnd(int fd)
+{
+    return testing::readToEnd(fd, childBoundMilliseconds);
+}
 
 // The drive index whose mount point is target.
 std::optional<unsigned> indexOf(const DriveModel& model, const std::string& target);
@@ -69,34 +71,17 @@ std::string reportAsOrdinaryUser(const std::string& folder);
 // as by one older than those ioctls; false where seccomp is refused.
 bool refuseTheKernelsVolumeIds();
 
-class MountNamespaceTest : public ::testing::Test {
+class MountNamespaceTest : public ::testing::Test, protected testing::PrivateMounts {
 protected:
-    void SetUp() override
-    {
-        if (const std::string why = testing::enterPrivateMountNamespace(); !why.empty()) {
-            GTEST_SKIP() << why;
-        }
-        char pattern[] = "/tmp/kestra-mounts-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
+    void SetUp() override { enterWithFolder("/tmp/kestra-mounts-XXXXXX"); }
 
     void TearDown() override
     {
-        for (pid_t server : servers_) {
-            kill(server, SIGKILL);
-            waitpid(server, nullptr, 0);
-        }
-        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
-            umount2(it->c_str(), MNT_DETACH);
-        }
-        for (const std::string& loop : loops_) {
-            run("losetup -d " + loop);
-        }
-        if (!dir_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir_, ignored);
-        }
+        release([this] {
+            for (const std::string& loop : loops_) {
+                run("losetup -d " + loop);
+            }
+        });
     }
 
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
@@ -125,11 +110,7 @@ protected:
     void startFuse(const std::string& mode, const std::string& target, const std::string& options,
                    const std::string& countFile = "statfs-calls")
     {
-        const pid_t server = startFuseServer({fuseShare_, mode, path(countFile), target, "-f", "-o", options}, target);
-        ASSERT_NE(server, 0);
-        servers_.push_back(server);
-        mounts_.push_back(target);
-        ASSERT_TRUE(isMounted(target)) << "the FUSE file system did not mount";
+        serveFuse(fuseShare_, mode, path(countFile), target, options);
     }
 
     std::string readFileText(const std::string& name) const
@@ -152,23 +133,7 @@ protected:
     template <typename Survey>
     std::string runChild(Survey survey)
     {
-        int report[2];
-        if (pipe(report) != 0) {
-            return "no pipe";
-        }
-        pid_t program = fork();
-        if (program == 0) {
-            close(report[0]);
-            const std::string text = survey();
-            if (write(report[1], text.data(), text.size()) < 0) {
-                _exit(1);
-            }
-            _exit(0);
-        }
-        close(report[1]);
-        std::string text = readToEnd(report[0]);
-        waitpid(program, nullptr, 0);
-        return text;
+        return testing::answerOfChild(survey, childBoundMilliseconds).text;
     }
 
     // A share at target that never answers, with a runtime folder of the test's own whose
@@ -220,18 +185,6 @@ protected:
         return bytes.str();
     }
 
-    // The FUSE servers killed: a request one of them had taken ends.
-    void stopServers()
-    {
-        for (pid_t server : servers_) {
-            kill(server, SIGKILL);
-        }
-        for (pid_t server : servers_) {
-            waitpid(server, nullptr, 0);
-        }
-        servers_.clear();
-    }
-
     // The FUSE servers killed: a query waiting on one of them ends, and so does its entry in folder.
     void stopServersAndAwaitTheirQueries(const std::string& folder)
     {
@@ -241,11 +194,8 @@ protected:
         }
     }
 
-    std::string dir_;
     std::string fuseShare_ = KESTRA_FUSE_SHARE;
-    std::vector<std::string> mounts_;
     std::vector<std::string> loops_;
-    std::vector<pid_t> servers_;
 };
 
 } // namespace kestra::linuxos::mounttests

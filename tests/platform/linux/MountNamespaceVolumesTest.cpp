@@ -17,11 +17,8 @@
 #include <string>
 
 #include <dlfcn.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace kestra::linuxos::mounttests {
 namespace {
@@ -234,14 +231,13 @@ TEST_F(MountNamespaceTest, VolumeOnADiskThatStoppedAnsweringIsAskedWithinTheBoun
     mountAt("-t tmpfs -o size=1M kestra-test-run", "/run");
     std::ofstream(image + "-stall") << "stop\n";
 
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    const pid_t program = fork();
-    ASSERT_NE(program, -1);
-    if (program == 0) {
-        close(report[0]);
-        std::string text = "no seccomp";
-        if (refuseTheKernelsVolumeIds()) {
+    // The wait is a guard against a program held for good, not a measure. The stopped disk answers
+    // with errors once its server has gone: whatever waits on it ends.
+    const testing::PipeText report = testing::answerOfChild(
+        [&] {
+            if (!refuseTheKernelsVolumeIds()) {
+                return std::string("no seccomp");
+            }
             const auto start = std::chrono::steady_clock::now();
             auto model = makeLinuxDriveModel();
             model->refresh();
@@ -250,27 +246,11 @@ TEST_F(MountNamespaceTest, VolumeOnADiskThatStoppedAnsweringIsAskedWithinTheBoun
             const int figures = index ? errorCode(model->allocation(*index)) : -1;
             const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
                                                                                     - start);
-            text = std::to_string(result) + " " + std::to_string(figures) + " " + std::to_string(took.count());
-        }
-        if (write(report[1], text.data(), text.size()) < 0) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    close(report[1]);
-    // A guard against a program held for good, not a measure.
-    pollfd answered{report[0], POLLIN, 0};
-    const bool ended = poll(&answered, 1, 20000) == 1;
-    std::string text;
-    if (ended) {
-        text = readToEnd(report[0]);
-    } else {
-        close(report[0]);
-    }
-    // The stopped disk answers with errors once its server has gone: whatever waits on it ends.
-    stopServers();
-    waitpid(program, nullptr, 0);
-    ASSERT_TRUE(ended) << "the survey waited on the stopped disk";
+            return std::to_string(result) + " " + std::to_string(figures) + " " + std::to_string(took.count());
+        },
+        20000, [&] { stopServers(); });
+    ASSERT_TRUE(report.ended) << "the survey waited on the stopped disk";
+    const std::string& text = report.text;
     std::istringstream answer(text);
     int result = -1;
     int figures = -1;

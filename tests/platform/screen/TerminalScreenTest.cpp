@@ -2,11 +2,9 @@
 
 #include "PseudoTerminal.h"
 #include "app/CheckedOutput.h"
+#include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <clocale>
@@ -19,6 +17,9 @@ namespace kestra::screen {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ProgramRun;
+using testing::runInChild;
+using testing::RunSetting;
 
 // The sequences of a text sent to the terminal that are not drawing: anything but colours and
 // attributes (ending in m), the character set (ESC ( B), moves up (A) and across (C).
@@ -149,35 +150,22 @@ INSTANTIATE_TEST_SUITE_P(Answers, SlowTerminal, ::testing::Values(SlowCase{"Late
 // rule's end closes standard output.
 TEST_F(TerminalScreenTest, AWriteTheTerminalRefusesIsToldAtTheEnd)
 {
-    int errors[2];
-    ASSERT_EQ(pipe(errors), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(errors[1], 2);
-        // A terminal of the child's alone: no other process holds its far side open.
-        PseudoTerminal own(25, 80);
-        std::unique_ptr<TextScreen> screen = TerminalScreen::open(own.terminalSide());
-        if (!screen) {
-            _exit(126);
-        }
-        own.hangUp();
-        screen->_outtext("  C:  drive line\n");
-        screen.reset();
-        _exit(finishOutput("kestdos"));
-    }
-    close(errors[1]);
-    std::string told;
-    char buffer[256];
-    ssize_t got = 0;
-    while ((got = read(errors[0], buffer, sizeof buffer)) > 0) {
-        told.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(errors[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(told, "kestdos: write error: Input/output error\n");
+    const ProgramRun run = runInChild(
+        [] {
+            // A terminal of the child's alone: no other process holds its far side open.
+            PseudoTerminal own(25, 80);
+            std::unique_ptr<TextScreen> screen = TerminalScreen::open(own.terminalSide());
+            if (!screen) {
+                return 126;
+            }
+            own.hangUp();
+            screen->_outtext("  C:  drive line\n");
+            screen.reset();
+            return finishOutput("kestdos");
+        },
+        RunSetting().capturingErrors());
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.errors, "kestdos: write error: Input/output error\n");
 }
 
 TEST_F(TerminalScreenTest, NeedsCursorMovementAndColours)
