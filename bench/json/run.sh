@@ -5,9 +5,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build-bench}
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRA_UNINSTRUMENTED=ON >/dev/null
-cmake --build "$build" -j4 --target kestdos >/dev/null
-kestdos=$(cd "$build" && pwd)/dos/kestdos
+kestdos=$("$top/bench/build.sh" "$build" kestdos)/dos/kestdos
 
 work=$(mktemp -d /tmp/kestra-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT

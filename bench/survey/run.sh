@@ -15,10 +15,8 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build-bench}
 
 if [ "${KESTRA_BENCH_NAMESPACE:-}" != 1 ]; then
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRA_UNINSTRUMENTED=ON >/dev/null
-  cmake --build "$build" -j8 --target kestdos kestra_bench_survey kestra_bench_without_kernel_ids \
-    kestra_bench_floor kestra_test_fuse_share >/dev/null
-  build=$(cd "$build" && pwd)
+  build=$("$top/bench/build.sh" "$build" kestdos kestra_bench_survey kestra_bench_without_kernel_ids \
+    kestra_bench_floor kestra_test_fuse_share)
   shift $(($# > 0 ? 1 : 0))
   exec unshare -m env KESTRA_BENCH_NAMESPACE=1 "$0" "$build" "$@"
 fi

@@ -8,12 +8,10 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build-bench}
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRA_UNINSTRUMENTED=ON >/dev/null
-build=$(cd "$build" && pwd)
+build=$("$top/bench/build.sh" "$build" kestra kestra_window_bench kestra_first_damage kestra_reference_dialog)
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s '-screen 0 1280x1024x24' env KESTRA_BENCH_OWN_WM=1 "$0" "$build"
 fi
-cmake --build "$build" --target kestra kestra_window_bench kestra_first_damage kestra_reference_dialog >/dev/null
 runtime=$(mktemp -d)
 wmPid=
 cleanup() {
